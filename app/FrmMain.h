@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class MediaPlayer;
+class MessageBoxes;
+class RandomSource;
+
+// The window-wide mouse pointer, by the game's numbers.
+enum class Pointer { Default = 0, Hourglass = 11, ArrowHourglass = 13 };
+
+// The main window as a form: every control with its layout, stacking and tab order, the
+// screens that write captions and states onto it, the info box and the exit. It reads no
+// files and plays nothing; the handlers of quiz/, index/ and browse/ act on it.
+//
+// A QDialog serves as the top-level window because it gives the classic default and cancel
+// buttons: Enter clicks cmdRechts unless a button has the focus, Escape clicks cmdLinks.
+class FrmMain final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmMain)
+
+public:
+    // Creates every control in its state at start and runs the Load handler (seeds the random
+    // source once from the system clock, writes the welcome text). Show it with show().
+    FrmMain(MediaPlayer& mp1, MediaPlayer& id3, MessageBoxes& boxes, RandomSource& random,
+            QWidget* parent = nullptr);
+    ~FrmMain() override;
+
+    // Controls, by the game's names.
+    QCheckBox* chkID3() const { return m_chkID3; }
+    QPushButton* cmdTipp() const { return m_cmdTipp; }
+    QFrame* fraTipp() const { return m_fraTipp; }
+    QPushButton* cmdInfo() const { return m_cmdInfo; }
+    QPushButton* cmd(int index) const;  // the answer buttons, index 1 to 3
+    QPushButton* cmdLinks() const { return m_cmdLinks; }
+    QPushButton* cmdRechts() const { return m_cmdRechts; }
+    QFrame* Frame2() const { return m_Frame2; }
+    QScrollBar* VScroll1() const { return m_VScroll1; }
+    QLineEdit* txtSek() const { return m_txtSek; }
+    QLabel* lblSek() const { return m_lblSek; }
+    QFrame* Frame1() const { return m_Frame1; }
+    QLabel* lblHead() const { return m_lblHead; }
+    QLabel* imgMic() const { return m_imgMic; }
+    QGroupBox* fraSchumm() const { return m_fraSchumm; }
+    QPushButton* cmdRepeat() const { return m_cmdRepeat; }
+    QPushButton* cmdSpeed() const { return m_cmdSpeed; }
+    QLabel* lblF() const { return m_lblF; }
+    QLabel* lblR() const { return m_lblR; }
+    QLabel* lblFalsch() const { return m_lblFalsch; }
+    QLabel* lblRichtig() const { return m_lblRichtig; }
+    QLabel* imgLogo() const { return m_imgLogo; }
+    QLabel* lblUnten() const { return m_lblUnten; }
+    QLabel* lblOben() const { return m_lblOben; }
+
+    // The two hidden players: mp1 plays the snippet, id3 only reads tag text.
+    MediaPlayer& mp1() const { return m_mp1; }
+    MediaPlayer& id3() const { return m_id3; }
+    MessageBoxes& messageBoxes() const { return m_boxes; }
+
+    // The round's candidates, slots 1 to 3: full paths as drawn from the index.
+    std::string& titel(int index);
+    const std::string& titel(int index) const;
+
+    // id3click asks the round controller for a caption refresh only; down is set while the
+    // hear-more button is held. Both false at start.
+    bool id3click() const { return m_id3click; }
+    void setId3click(bool on) { m_id3click = on; }
+    bool down() const { return m_down; }
+    void setDown(bool on) { m_down = on; }
+
+    Pointer mousePointer() const { return m_pointer; }
+    void setMousePointer(Pointer pointer);
+
+    // Screens: each writes exactly what its row names and leaves everything else as it is.
+    // Searching: headline, texts, cmdRechts disabled, hourglass pointer.
+    void showSearchingScreen();
+    // Search done: headline, texts, cmdRechts enabled and focused, default pointer.
+    void showSearchDoneScreen();
+    // No files: headline, texts, cmdLinks "&Abbrechen", cmdRechts enabled and focused, default pointer.
+    void showNoFilesScreen();
+    // Search cancelled: headline, texts, cmdLinks "&Beenden", in that order.
+    void showSearchCancelledScreen();
+    // Quiz: headline, lower text, cmdLinks and cmdRechts captions, the answer buttons enabled,
+    // the round's controls shown, lblUnten raised to top 2723 twips, lblR and lblF shown.
+    void showQuizScreen();
+
+    // The info box of imgMic and cmdInfo.
+    void showInfoBox();
+
+    // The Click handler of cmdLinks: ends the program at once, exit status 0, no clean-up.
+    void endProgram();
+    // Tests replace what ending the program does.
+    void setExitAction(std::function<void()> action);
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void load();
+
+    MediaPlayer& m_mp1;
+    MediaPlayer& m_id3;
+    MessageBoxes& m_boxes;
+    RandomSource& m_random;
+    std::function<void()> m_exitAction;
+
+    std::array<std::string, 3> m_titel;
+    bool m_id3click = false;
+    bool m_down = false;
+    Pointer m_pointer = Pointer::Default;
+
+    QCheckBox* m_chkID3 = nullptr;
+    QPushButton* m_cmdTipp = nullptr;
+    QFrame* m_fraTipp = nullptr;
+    QPushButton* m_cmdInfo = nullptr;
+    std::array<QPushButton*, 3> m_cmd{};
+    QPushButton* m_cmdLinks = nullptr;
+    QPushButton* m_cmdRechts = nullptr;
+    QFrame* m_Frame2 = nullptr;
+    QScrollBar* m_VScroll1 = nullptr;
+    QLineEdit* m_txtSek = nullptr;
+    QLabel* m_lblSek = nullptr;
+    QFrame* m_Frame1 = nullptr;
+    QLabel* m_lblHead = nullptr;
+    QLabel* m_imgMic = nullptr;
+    QGroupBox* m_fraSchumm = nullptr;
+    QPushButton* m_cmdRepeat = nullptr;
+    QPushButton* m_cmdSpeed = nullptr;
+    QLabel* m_lblF = nullptr;
+    QLabel* m_lblR = nullptr;
+    QLabel* m_lblFalsch = nullptr;
+    QLabel* m_lblRichtig = nullptr;
+    QLabel* m_imgLogo = nullptr;
+    QLabel* m_lblUnten = nullptr;
+    QLabel* m_lblOben = nullptr;
+};

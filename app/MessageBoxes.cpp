@@ -1,0 +1,42 @@
+#include "MessageBoxes.h"
+
+#include <QMessageBox>
+
+MsgAnswer QtMessageBoxes::show(QWidget* owner, int style, const QString& title,
+                               const QString& text) {
+    QMessageBox box(owner);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    // The game's texts break lines with CR LF or a lone CR; a plain-text box breaks at LF.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
+    switch (style) {
+        case kStopRetryCancel:
+            box.setIcon(QMessageBox::Critical);
+            box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Retry);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        case kStop:
+            box.setIcon(QMessageBox::Critical);
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case kWarning:
+            box.setIcon(QMessageBox::Warning);
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        default:
+            box.setIcon(QMessageBox::Information);
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Retry:
+            return MsgAnswer::Retry;
+        case QMessageBox::Cancel:
+            return MsgAnswer::Cancel;
+        default:
+            return MsgAnswer::Ok;
+    }
+}

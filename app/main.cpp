@@ -1,0 +1,48 @@
+#include <QApplication>
+#include <QDir>
+
+#include "app/Clock.h"
+#include "app/EventPump.h"
+#include "app/FrmMain.h"
+#include "app/MessageBoxes.h"
+#include "app/RandomSource.h"
+#include "browse/FrmBrowse.h"
+#include "browse/SystemDrives.h"
+#include "index/SongIndex.h"
+#include "index/SongSearch.h"
+#include "player/MediaPlayer.h"
+#include "player/SdlOutput.h"
+#include "quiz/Game.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+
+    MediaPlayer mp1(makeSdlOutput());
+    MediaPlayer id3(makeSdlOutput());
+    QtMessageBoxes boxes;
+    MersenneRandomSource random;
+    SteadyClock clock;
+    EventPump pump;
+
+    FrmMain form(mp1, id3, boxes, random);
+    mp1.setOutputFailureHandler([&](const QString& reason) {
+        boxes.show(&form, MessageBoxes::kWarning, QStringLiteral("Keine Tonausgabe"),
+                   QStringLiteral("Es konnte keine Tonausgabe geöffnet werden, das Spiel läuft "
+                                  "ohne Ton weiter.\r\n\r\nGrund: %1")
+                       .arg(reason));
+    });
+
+    SongIndex index;
+    const auto listing = QDir(QCoreApplication::applicationDirPath()).filePath("tonlotto-list");
+    SongSearch search(form, clock, pump, listing.toStdString());
+    SystemDrives drives;
+    auto showFolderChooser = [&] {
+        FrmBrowse chooser(form, drives, boxes,
+                          [&](const std::string& pfad) { search.SuchMP3s(pfad); });
+        chooser.exec();
+    };
+    Game game({form, index, random, clock, pump, boxes, showFolderChooser});
+
+    form.show();
+    return app.exec();
+}

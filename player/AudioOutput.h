@@ -1,0 +1,6 @@
+#pragma once
+// (being written)
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+class AudioOutput;
+
+// The game's media player: loads one MP3 clip, plays and halts it, plays it at double tempo
+// with the pitch kept, and reads its author and title. Every failure is an exception thrown by
+// the call that failed (std::runtime_error with a German-readable reason).
+//
+// Paths are bytes: fileName() gives back exactly what was assigned, and the file is opened with
+// those bytes, so names that are not valid UTF-8 still open.
+class MediaPlayer final {
+public:
+    static constexpr int kClipTitle = 8;
+    static constexpr int kClipAuthor = 9;
+
+    explicit MediaPlayer(std::unique_ptr<AudioOutput> output);
+    ~MediaPlayer();
+    MediaPlayer(const MediaPlayer&) = delete;
+    MediaPlayer& operator=(const MediaPlayer&) = delete;
+
+    const std::string& fileName() const;
+    // Halts what plays and loads the clip; empty text unloads. A file that does not play as
+    // MP3 fails right here.
+    void setFileName(const std::string& path);
+
+    // 1.0 until first set, then exactly the value last set; 2.0 is double tempo.
+    double rate() const;
+    void setRate(double rate);
+
+    // Returns at once; the clip sounds on. After halt() it continues from the halted point.
+    void play();
+    // Silences at once; harmless at any time, also before any clip was loaded.
+    void halt();
+
+    // kClipAuthor or kClipTitle of the clip last assigned, plain text, empty when it carries
+    // none; any other kind gives empty text.
+    QString clipInfo(int kind);
+
+    // Called once, on the thread that called play(), when no sound output could be opened;
+    // the player then goes on silently.
+    void setOutputFailureHandler(std::function<void(const QString& reason)> handler);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};

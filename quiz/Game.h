@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class AnswerCheck;
+class CheatControls;
+class Clock;
+class EventPump;
+class FrmMain;
+class MessageBoxes;
+class RandomSource;
+class RoundController;
+class SecondsField;
+class SongIndex;
+
+// Everything the game's handlers need from outside; main hands in the real ones, tests their own.
+struct GameParts {
+    FrmMain& form;
+    SongIndex& index;
+    RandomSource& random;
+    Clock& clock;
+    EventPump& pump;
+    MessageBoxes& boxes;
+    std::function<void()> showFolderChooser;
+};
+
+// The quiz window's handlers, wired to the form's controls.
+class Game final {
+public:
+    explicit Game(const GameParts& parts);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    RoundController& rounds() const;
+
+private:
+    std::unique_ptr<RoundController> m_rounds;
+    std::unique_ptr<AnswerCheck> m_answers;
+    std::unique_ptr<CheatControls> m_cheats;
+    std::unique_ptr<SecondsField> m_seconds;
+};
