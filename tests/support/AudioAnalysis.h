@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstddef>
+
+#include "player/CaptureOutput.h"
+
+// The dominant frequency in Hz of frames [firstFrame, firstFrame + frameCount) of a recording,
+// its channels mixed to mono. 0 when the stretch is silent or empty.
+double dominantFrequencyHz(const CaptureOutput::Recording& recording, std::size_t firstFrame,
+                           std::size_t frameCount);
