@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AudioOutput.h"
-
 #include <cstddef>
 #include <vector>
+
+#include "AudioOutput.h"
 
 // An output for tests: it pulls audio like a sound card, `pace` times faster than real time, and
 // records every frame the player handed over (silence it pads with is not recorded).
@@ -22,6 +22,7 @@ public:
     std::size_t framesRecorded() const;
     void clearRecording();
 
-    // AudioOutput
-    // (declared by the player layer; see AudioOutput.h)
+private:
+    double m_pace;
+    Recording m_recording;
 };
