@@ -1,0 +1,4 @@
+#include "CheatControls.h"
+
+// Placeholder until the cheat controls land.
+CheatControls::CheatControls(FrmMain&) {}

@@ -1,0 +1,4 @@
+#include "SecondsField.h"
+
+// Placeholder until the seconds field lands.
+SecondsField::SecondsField(FrmMain&) {}
