@@ -1,6 +1,78 @@
 #include "AnswerCheck.h"
 
-// Placeholder until the answer check lands.
-AnswerCheck::AnswerCheck(FrmMain&, RoundController&) {}
-void AnswerCheck::cmdClick(int) {}
-void AnswerCheck::cmdTippClick() {}
+#include <exception>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "Counter.h"
+#include "RoundController.h"
+#include "app/FrmMain.h"
+#include "app/MessageBoxes.h"
+#include "player/MediaPlayer.h"
+
+AnswerCheck::AnswerCheck(FrmMain& form, RoundController& rounds) : m_form(form), m_rounds(rounds) {
+    for (int index = 1; index <= 3; ++index) {
+        QObject::connect(m_form.cmd(index), &QPushButton::clicked, &m_connections,
+                         [this, index] { cmdClick(index); });
+    }
+    QObject::connect(m_form.cmdTipp(), &QPushButton::clicked, &m_connections,
+                     [this] { cmdTippClick(); });
+}
+
+void AnswerCheck::cmdClick(int index) {
+    if (isPlayed(index)) {
+        addToCounter(*m_form.lblR(), +1);
+        addToCounter(*m_form.lblF(), -1);
+    } else {
+        m_form.messageBoxes().show(
+            &m_form, MessageBoxes::kInformation, QStringLiteral("Daneben...."),
+            QStringLiteral("Das war leider falsch !\r\n\r\nRichtig war:\r\n") + rightAnswerText() +
+                QStringLiteral(" !"));
+    }
+    m_rounds.cmdRechtsClick();
+}
+
+void AnswerCheck::cmdTippClick() {
+    // Never the played one: the first of 2, 3, 1 that holds another path.
+    for (const int index : {2, 3, 1}) {
+        if (!isPlayed(index)) {
+            m_form.cmd(index)->setEnabled(false);
+            return;
+        }
+    }
+}
+
+bool AnswerCheck::isPlayed(int index) const {
+    // Paths are bytes; the same bytes are the same song.
+    return m_form.titel(index) == m_form.mp1().fileName();
+}
+
+QString AnswerCheck::rightAnswerText() const {
+    if (m_form.chkID3()->isChecked()) {
+        try {
+            const QString tags = tagAnswerText();
+            if (!tags.isEmpty()) {
+                return tags;
+            }
+        } catch (const std::exception&) {
+            // A clip whose tags cannot be read is still named by its path.
+        }
+    }
+    return QString::fromUtf8(m_form.mp1().fileName());
+}
+
+QString AnswerCheck::tagAnswerText() const {
+    // Read from mp1 at each use, never kept: the tags are those of the clip loaded now.
+    MediaPlayer& mp1 = m_form.mp1();
+    if (mp1.clipInfo(MediaPlayer::kClipAuthor).isEmpty() &&
+        mp1.clipInfo(MediaPlayer::kClipTitle).isEmpty()) {
+        return {};
+    }
+    QString answer = mp1.clipInfo(MediaPlayer::kClipAuthor);
+    if (!answer.isEmpty() && !mp1.clipInfo(MediaPlayer::kClipTitle).isEmpty()) {
+        answer += QStringLiteral(" - ");
+    }
+    return answer + mp1.clipInfo(MediaPlayer::kClipTitle);
+}

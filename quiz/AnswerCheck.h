@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QObject>
+#include <QString>
+
 class FrmMain;
 class RoundController;
 
@@ -13,4 +16,14 @@ public:
 
     void cmdClick(int index);
     void cmdTippClick();
+
+private:
+    bool isPlayed(int index) const;
+    QString rightAnswerText() const;
+    QString tagAnswerText() const;
+
+    FrmMain& m_form;
+    RoundController& m_rounds;
+    // Context of the button connections: they end with this object, whatever outlives whom.
+    QObject m_connections;
 };
