@@ -1,1 +1,219 @@
-// (being written)
+#include "index/SongIndex.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <system_error>
+
+#include "index/LineReader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool namesIndex(std::string_view name) {
+    constexpr std::string_view kLowerName = "tonlotto.idx";
+    return std::equal(name.begin(), name.end(), kLowerName.begin(), kLowerName.end(),
+                      [](char a, char b) {
+                          const char lower = a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a;
+                          return lower == b;
+                      });
+}
+
+MissingIndexError missingIndex(const fs::path& folder) {
+    return MissingIndexError("Die Titelliste " + std::string(SongIndex::kFileName) + " fehlt in " +
+                             folder.string());
+}
+
+LineReader openIndex(const fs::path& file) {
+    try {
+        return LineReader(file);
+    } catch (const std::system_error& error) {
+        // Gone between finding and opening it (deleted by hand, or a dangling link).
+        if (error.code() == std::errc::no_such_file_or_directory) {
+            throw MissingIndexError(error.what());
+        }
+        throw;
+    }
+}
+
+std::int64_t drawNumber(std::int64_t n, const std::function<double()>& random) {
+    const auto z = static_cast<std::int64_t>(static_cast<double>(n) * random()) + 1;
+    return std::clamp<std::int64_t>(z, 1, n);
+}
+
+bool isValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) {
+            return false;
+        }
+        char32_t codePoint = lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        const bool overlong =
+            (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+        const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+        if (overlong || surrogate || codePoint > 0x10FFFF) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+void appendUtf8(std::string& text, char32_t codePoint) {
+    if (codePoint < 0x80) {
+        text += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        text += static_cast<char>(0xC0 | (codePoint >> 6));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (codePoint >> 12));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// Windows-1252 for 0x80..0x9F; its five unassigned bytes keep their C1 code points, as Windows
+// decodes them. 0xA0..0xFF are Latin-1 and equal to their code points.
+constexpr std::array<char16_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The old listing's umlaut bytes (code pages 850 and 437 agree on them).
+char32_t umlautOrWindows1252(unsigned char byte) {
+    switch (byte) {
+        case 0x8E:
+            return U'Ä';
+        case 0x99:
+            return U'Ö';
+        case 0x9A:
+            return U'Ü';
+        case 0x84:
+            return U'ä';
+        case 0x94:
+            return U'ö';
+        case 0x81:
+            return U'ü';
+        case 0xE1:
+            return U'ß';
+        default:
+            if (byte >= 0x80 && byte < 0xA0) {
+                return kWindows1252High[byte - 0x80];
+            }
+            return byte;
+    }
+}
+
+}  // namespace
+
+SongIndex::SongIndex(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
+fs::path SongIndex::locate() const {
+    fs::path exact = m_folder / kFileName;
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(exact, error))) {
+        return exact;
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw fs::filesystem_error("Suchen der Titelliste", exact, error);
+    }
+
+    std::string bestName;
+    fs::directory_iterator entry(m_folder, error);
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        std::string name = entry->path().filename().string();
+        if (namesIndex(name) && (bestName.empty() || name < bestName)) {
+            bestName = std::move(name);
+        }
+    }
+    if (error == std::errc::no_such_file_or_directory) {
+        throw missingIndex(m_folder);
+    }
+    if (error) {
+        throw fs::filesystem_error("Suchen der Titelliste", m_folder, error);
+    }
+    if (bestName.empty()) {
+        throw missingIndex(m_folder);
+    }
+    return m_folder / bestName;
+}
+
+std::optional<std::int64_t> SongIndex::ZaehleTitel() const {
+    const fs::path file = locate();
+    LineReader reader = openIndex(file);
+    if (reader.atEnd()) {
+        reader.close();
+        fs::remove(file);
+        return std::nullopt;
+    }
+    const std::int64_t count = reader.skipLines(std::numeric_limits<std::int64_t>::max());
+    reader.seekToLine(reader.lastLineStart());
+    reader.readLine(m_lineReadLast);
+    reader.close();
+    return count;
+}
+
+std::string SongIndex::ZieheTitel(std::int64_t n, PreviousNumber& previous,
+                                  const std::function<double()>& random) const {
+    if (n < 1) {
+        throw std::invalid_argument("ZieheTitel: a count of at least 1 is needed");
+    }
+    LineReader reader = openIndex(locate());
+
+    std::int64_t z = drawNumber(n, random);
+    // With a single line there is nothing else to draw: the repeat stands.
+    while (n > 1 && previous.value == z) {
+        z = drawNumber(n, random);
+    }
+    previous.value = z;
+
+    std::string line;
+    const std::int64_t passed = reader.skipLines(z - 1);
+    if (!reader.readLine(line)) {
+        // The file has shrunk since the count.
+        if (passed > 0) {
+            reader.seekToLine(reader.lastLineStart());
+            reader.readLine(line);
+        } else {
+            line = m_lineReadLast;
+        }
+    }
+    reader.close();
+    m_lineReadLast = std::move(line);
+    return WandleUmlaute(m_lineReadLast);
+}
+
+std::string WandleUmlaute(std::string_view line) {
+    if (isValidUtf8(line)) {
+        return std::string(line);
+    }
+    std::string text;
+    text.reserve(line.size() * 2);
+    for (const char byte : line) {
+        appendUtf8(text, umlautOrWindows1252(static_cast<unsigned char>(byte)));
+    }
+    return text;
+}

@@ -22,7 +22,15 @@ struct PreviousNumber {
 };
 
 // The song index "TonLotto.idx" in a folder (the game's current directory): one full path per
-// line. It is read anew for every operation and never held open between two of them.
+// line, lines as LineReader splits them. It is read anew for every operation and never held open
+// between two of them, since the listing may still be appending to it.
+//
+// The name is matched without regard to letter case: the exact "TonLotto.idx" when it is there,
+// otherwise the first of the other case variants ("TONLOTTO.IDX", "tonlotto.idx", ...) in byte
+// order of their names.
+//
+// Failures: MissingIndexError when no variant is there; every other failure of opening, reading,
+// closing or deleting is a std::system_error with the system's reason.
 class SongIndex {
 public:
     static constexpr std::string_view kFileName = "TonLotto.idx";
@@ -35,13 +43,19 @@ public:
     // The number of lines (1 or more); nullopt after deleting an index that held no bytes.
     std::optional<std::int64_t> ZaehleTitel() const;
 
-    // Draws a line number 1..n different from the previous one (the previous number is updated)
-    // and returns that line, decoded by WandleUmlaute.
+    // Draws z = whole part of n * random(), plus 1, redrawing while z equals the previous number
+    // (with n == 1 the repeat is accepted, as no other line exists), stores z as the previous
+    // number and returns line z, decoded by WandleUmlaute. Should the file have shrunk below z
+    // lines since the count, the line read last stands in: the file's last line now, or, when no
+    // line is left at all, the line of the operation before (the count's last line or the
+    // previous candidate). n must be 1 or more (std::invalid_argument otherwise).
     std::string ZieheTitel(std::int64_t n, PreviousNumber& previous,
                            const std::function<double()>& random) const;
 
 private:
     std::filesystem::path m_folder;
+    // The bytes of the line read last by any operation, standing in for a line that has vanished.
+    mutable std::string m_lineReadLast;
 };
 
 // A line's bytes as text (UTF-8): a valid UTF-8 line stays byte for byte; any other line is
