@@ -1,1 +1,39 @@
-// (being written)
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Walks a folder and every folder below it, to any depth, and hands over the full path of each
+// regular file whose name ends in ".mp3" in any letter case (hidden ones too), in the order the
+// walk meets them. Links to files count; links to folders are not followed, so there are no
+// loops. A folder that cannot be read or an entry that vanishes is reported and skipped. A name
+// holding CR or LF cannot stand on one index line: it is reported and skipped (for a folder,
+// with everything below it).
+//
+// The walk keeps the folders still to visit, never the files found.
+class FolderWalk {
+public:
+    using FoundHandler = std::function<void(const std::string& path)>;
+
+    // problems receives one line of text per skipped folder or name.
+    FolderWalk(FoundHandler onFound, std::ostream& problems);
+
+    // Returns when the whole tree has been walked or, soon after, when stop is requested.
+    void walk(const std::filesystem::path& folder, std::stop_token stop = {});
+
+    static bool isMp3Name(std::string_view name);
+
+private:
+    void visit(const std::filesystem::path& folder, std::vector<std::filesystem::path>& pending,
+               const std::stop_token& stop);
+    void report(std::string_view what, const std::filesystem::path& path,
+                std::string_view reason = {});
+
+    FoundHandler m_onFound;
+    std::ostream& m_problems;
+};
