@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <functional>
 #include <memory>
 
@@ -36,8 +37,15 @@ public:
     RoundController& rounds() const;
 
 private:
+    // The Click handler of chkID3: runs on every change of the box, by the player or by the
+    // program (the tag-failure handler unticks it), and has the captions rebuilt.
+    void chkID3Click();
+
+    FrmMain& m_form;
     std::unique_ptr<RoundController> m_rounds;
     std::unique_ptr<AnswerCheck> m_answers;
     std::unique_ptr<CheatControls> m_cheats;
     std::unique_ptr<SecondsField> m_seconds;
+    // Context of the check box connection: it ends with this object, whatever outlives whom.
+    QObject m_connections;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <functional>
+
+#include "TagCaptions.h"
 
 class Clock;
 class EventPump;
@@ -8,12 +11,20 @@ class FrmMain;
 class MessageBoxes;
 class RandomSource;
 class SongIndex;
+struct PreviousNumber;
 
 // The Click handler of cmdRechts: every round starts here. It counts the index, draws three
 // candidates, loads one into mp1, shows the quiz screen, labels the answer buttons and plays the
 // snippet. With id3click set it only relabels the buttons of the current round.
+//
+// Rounds never nest: a round asked for while a snippet wait runs (an answer, cmdRechts, Enter)
+// ends that wait, and the handler that ran it starts the new round right after. A caption
+// refresh has no wait of its own and runs nested, leaving the snippet sounding.
 class RoundController final {
 public:
+    // A failure that comes back at every start of the round ends the run after this many.
+    static constexpr int kMaxRestarts = 50;
+
     // showFolderChooser shows the folder chooser modally, owned by the main window, and returns
     // once it has closed.
     RoundController(FrmMain& form, SongIndex& index, RandomSource& random, Clock& clock,
@@ -26,4 +37,31 @@ public:
 
     // How many runs of the handler are on the stack right now (tests check that rounds never nest).
     int handlerDepth() const;
+
+private:
+    enum class RunEnd { Done, RoundRequested };
+
+    RunEnd runOnce();
+    bool setUpRound();
+    void startRound(PreviousNumber& previous);
+    bool captionStep();
+    RunEnd playSnippet();
+    double snippetSeconds() const;
+    void reportUnplayableIndex();
+    void reportSnippetFailure(const char* reason);
+
+    FrmMain& m_form;
+    SongIndex& m_index;
+    RandomSource& m_random;
+    Clock& m_clock;
+    EventPump& m_pump;
+    MessageBoxes& m_boxes;
+    std::function<void()> m_showFolderChooser;
+    TagCaptions m_tags;
+
+    int m_depth = 0;
+    bool m_snippetWaiting = false;
+    bool m_roundRequested = false;
+    // Context of the button connection: it ends with this object, whatever outlives whom.
+    QObject m_connections;
 };

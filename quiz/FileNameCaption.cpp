@@ -1,0 +1,25 @@
+#include "FileNameCaption.h"
+
+namespace {
+
+constexpr char kSeparator = '/';
+constexpr int kCutCharacters = 4;
+
+}  // namespace
+
+std::optional<QString> fileNameCaption(const std::string& path) {
+    const std::size_t separator = path.rfind(kSeparator);
+    if (separator == std::string::npos) {
+        return std::nullopt;
+    }
+    QString caption = QString::fromUtf8(path.data() + separator + 1,
+                                        static_cast<qsizetype>(path.size() - separator - 1));
+    // Characters, not UTF-16 units: a character outside the basic plane goes as a whole.
+    for (int cut = 0; cut < kCutCharacters && !caption.isEmpty(); ++cut) {
+        const qsizetype last = caption.size() - 1;
+        const bool pair =
+            last > 0 && caption.at(last).isLowSurrogate() && caption.at(last - 1).isHighSurrogate();
+        caption.chop(pair ? 2 : 1);
+    }
+    return caption;
+}

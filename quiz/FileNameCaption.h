@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+// The caption an answer button shows for a candidate path: the text after the last path
+// separator with its last four characters (".mp3") cut off; a name shorter than that leaves an
+// empty caption. Nothing when the path holds no separator: the button keeps its caption.
+std::optional<QString> fileNameCaption(const std::string& path);
