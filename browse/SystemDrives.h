@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "browse/DriveProvider.h"
+
+// The real thing: the mounted file systems that hold files (no pseudo or zero-size ones), the
+// process's current folder and the folders on disk.
+class SystemDrives final : public DriveProvider {
+public:
+    std::vector<Drive> drives() override;
+    std::string currentFolder() override;
+    std::vector<std::string> subfolders(const std::string& folder) override;
+};
