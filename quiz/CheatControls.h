@@ -1,12 +1,25 @@
 #pragma once
 
+#include <QObject>
+
 class FrmMain;
 
 // The hold-down buttons cmdRepeat (hear more) and cmdSpeed (double speed). Only mouse presses
 // and releases act; installs itself on the two buttons.
-class CheatControls final {
+class CheatControls final : public QObject {
 public:
     explicit CheatControls(FrmMain& form);
     CheatControls(const CheatControls&) = delete;
     CheatControls& operator=(const CheatControls&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void holdRepeat();
+    void releaseRepeat();
+    void holdSpeed();
+    void releaseSpeed();
+
+    FrmMain& m_form;
 };
