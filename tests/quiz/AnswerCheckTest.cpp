@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QTest>
+
+#include "tests/quiz/GameFixture.h"
+
+namespace {
+
+// A choice number that plays candidate 1, 2 or 3.
+double choiceFor(int played) {
+    return std::array{0.2, 0.5, 0.9}.at(played - 1);
+}
+
+// Queues one round's draws: the line numbers of the three candidates among lineCount lines (each
+// differing from the one before, so no draw is repeated) and the played candidate.
+void scriptRound(ScriptedRandom& random, int lineCount, const std::array<int, 3>& lines,
+                 int played) {
+    for (const int line : lines) {
+        random.queue.push_back((line - 0.5) / lineCount);
+    }
+    random.queue.push_back(choiceFor(played));
+}
+
+QString wrongAnswerBoxText(const QString& answer) {
+    return QStringLiteral("Das war leider falsch !\r\n\r\nRichtig war:\r\n") + answer +
+           QStringLiteral(" !");
+}
+
+struct Counters {
+    QString right;
+    QString wrong;
+};
+
+Counters counters(const GameFixture& fx) {
+    return {fx.form.lblR()->text(), fx.form.lblF()->text()};
+}
+
+class AnswerCheckTest : public ::testing::Test {
+protected:
+    // Three songs of distinct pitch in the index, in this order.
+    void SetUp() override {
+        songs = {fx.song("Erster Song.mp3", {.hz = 440.0}),
+                 fx.song("Zweiter Song.mp3", {.hz = 550.0}),
+                 fx.song("Dritter Song.mp3", {.hz = 660.0})};
+        fx.writeIndex(songs);
+    }
+
+    // Starts a round with the player's click on cmdRechts and lets its snippet run out.
+    void startRound(const std::array<int, 3>& lines, int played) {
+        scriptRound(fx.random, static_cast<int>(songs.size()), lines, played);
+        fx.clickRechts();
+        ASSERT_EQ(fx.playedIndex(), played);
+    }
+
+    GameFixture fx;
+    std::vector<std::string> songs;
+};
+
+TEST_F(AnswerCheckTest, FirstRoundShowsBothCountersAtZero) {
+    startRound({1, 2, 3}, 1);
+    EXPECT_EQ(fx.form.lblR()->text(), "0");
+    EXPECT_EQ(fx.form.lblF()->text(), "0");
+}
+
+// Which buttons count as right, also when two candidates carry the played path.
+struct AnswerCase {
+    const char* name;
+    std::array<int, 3> lines;
+    int played;
+    int clicked;
+    bool right;
+};
+
+class AnswerCaseTest : public AnswerCheckTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(AnswerCaseTest, RightAnswerScoresAndWrongOneExplains) {
+    const AnswerCase& c = GetParam();
+    startRound(c.lines, c.played);
+    const std::string playedPath = fx.mp1.fileName();
+
+    // The box is up before the next round starts: the counters are those of the round answered.
+    scriptRound(fx.random, 3, {1, 2, 3}, 1);  // the next round
+    std::vector<Counters> whileBoxOpen;
+    fx.boxes.whileOpen = [&](const RecordingMessageBoxes::Shown&) {
+        whileBoxOpen.push_back(counters(fx));
+    };
+    fx.clickAnswer(c.clicked);
+
+    if (c.right) {
+        EXPECT_TRUE(fx.boxes.shown.empty());
+        EXPECT_EQ(fx.form.lblR()->text(), "1");
+        EXPECT_EQ(fx.form.lblF()->text(), "0");  // one off, and one on again at the next round
+    } else {
+        ASSERT_EQ(fx.boxes.shown.size(), 1U);
+        const RecordingMessageBoxes::Shown& box = fx.boxes.shown.front();
+        EXPECT_EQ(box.owner, &fx.form);
+        EXPECT_EQ(box.style, MessageBoxes::kInformation);
+        EXPECT_EQ(box.title, "Daneben....");
+        EXPECT_EQ(box.text, wrongAnswerBoxText(QString::fromStdString(playedPath)));
+        ASSERT_EQ(whileBoxOpen.size(), 1U);
+        EXPECT_EQ(whileBoxOpen.front().right, "0");
+        EXPECT_EQ(whileBoxOpen.front().wrong, "0");
+        EXPECT_EQ(fx.form.lblR()->text(), "0");
+        EXPECT_EQ(fx.form.lblF()->text(), "1");
+    }
+    // The next round has drawn and stands with all three buttons enabled.
+    EXPECT_EQ(fx.random.draws, 8);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_TRUE(fx.form.cmd(k)->isEnabled()) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerCaseTest,
+    ::testing::Values(AnswerCase{"PlayedFirstClickedFirst", {1, 2, 3}, 1, 1, true},
+                      AnswerCase{"PlayedSecondClickedSecond", {3, 1, 2}, 2, 2, true},
+                      AnswerCase{"PlayedThirdClickedThird", {2, 3, 1}, 3, 3, true},
+                      AnswerCase{"PlayedFirstClickedSecond", {1, 2, 3}, 1, 2, false},
+                      AnswerCase{"PlayedThirdClickedFirst", {1, 2, 3}, 3, 1, false},
+                      // Candidates 1 and 3 are the same line, so the same path.
+                      AnswerCase{"SamePathPlayedFirstClickedThird", {2, 1, 2}, 1, 3, true},
+                      AnswerCase{"SamePathPlayedThirdClickedFirst", {2, 1, 2}, 3, 1, true},
+                      AnswerCase{"SamePathPlayedSecondClickedThird", {2, 1, 2}, 2, 3, false}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+TEST_F(AnswerCheckTest, CountersAddUpOverSeveralAnswers) {
+    startRound({1, 2, 3}, 1);
+    scriptRound(fx.random, 3, {1, 2, 3}, 1);
+    fx.clickAnswer(1);  // right
+    EXPECT_EQ(fx.form.lblR()->text(), "1");
+    EXPECT_EQ(fx.form.lblF()->text(), "0");
+
+    scriptRound(fx.random, 3, {1, 2, 3}, 2);
+    fx.clickAnswer(2);  // wrong
+    EXPECT_EQ(fx.form.lblR()->text(), "1");
+    EXPECT_EQ(fx.form.lblF()->text(), "1");
+
+    fx.clickAnswer(2);  // right
+    EXPECT_EQ(fx.form.lblR()->text(), "2");
+    EXPECT_EQ(fx.form.lblF()->text(), "1");
+
+    fx.clickRechts();  // skipped: counts as wrong
+    EXPECT_EQ(fx.form.lblR()->text(), "2");
+    EXPECT_EQ(fx.form.lblF()->text(), "2");
+}
+
+// The next round finds no index and opens the folder chooser: its start is not counted, so a
+// right answer leaves lblF one lower and a wrong one leaves it as it was.
+struct IndexGoneCase {
+    const char* name;
+    int clicked;
+    const char* right;
+    const char* wrong;
+};
+
+class IndexGoneTest : public AnswerCheckTest,
+                      public ::testing::WithParamInterface<IndexGoneCase> {};
+
+TEST_P(IndexGoneTest, NextRoundWithoutIndexCountsNoStart) {
+    startRound({1, 2, 3}, 1);
+    std::filesystem::remove(fx.indexPath());
+    fx.clickAnswer(GetParam().clicked);
+    EXPECT_EQ(fx.folderChooserCalls, 1);
+    EXPECT_EQ(fx.form.lblR()->text(), GetParam().right);
+    EXPECT_EQ(fx.form.lblF()->text(), GetParam().wrong);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, IndexGoneTest,
+                         ::testing::Values(IndexGoneCase{"RightAnswer", 1, "1", "-1"},
+                                           IndexGoneCase{"WrongAnswer", 2, "0", "0"}),
+                         [](const ::testing::TestParamInfo<IndexGoneCase>& info) {
+                             return info.param.name;
+                         });
+
+// The wrong answer's text: the played song's tags when the tag option is on, its path otherwise.
+struct TagTextCase {
+    const char* name;
+    TagSpec tags;
+    bool tagOption;
+    const char* answer;  // nullptr: the full path
+};
+
+class TagTextTest : public AnswerCheckTest, public ::testing::WithParamInterface<TagTextCase> {};
+
+TEST_P(TagTextTest, WrongAnswerNamesTheSong) {
+    const TagTextCase& c = GetParam();
+    const std::string played = fx.song("Gespielt.mp3", {.hz = 880.0}, c.tags);
+    songs.push_back(played);
+    fx.writeIndex(songs);
+    startRound({1, 4, 2}, 2);
+    if (c.tagOption) {
+        QTest::mouseClick(fx.form.chkID3(), Qt::LeftButton);
+        ASSERT_TRUE(fx.form.chkID3()->isChecked());
+    }
+    fx.clickAnswer(1);
+
+    ASSERT_EQ(fx.boxes.shown.size(), 1U);
+    const QString answer =
+        c.answer != nullptr ? QString::fromUtf8(c.answer) : QString::fromStdString(played);
+    EXPECT_EQ(fx.boxes.shown.front().text, wrongAnswerBoxText(answer));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TagTextTest,
+    ::testing::Values(
+        TagTextCase{"AuthorAndTitle",
+                    {"Die Ärzte", "Schrei nach Liebe", TagKind::Id3v2},
+                    true,
+                    "Die Ärzte - Schrei nach Liebe"},
+        TagTextCase{"TitleOnly", {"", "Nur der Titel", TagKind::Id3v2}, true, "Nur der Titel"},
+        TagTextCase{"AuthorOnly", {"Nur der Autor", "", TagKind::Id3v2}, true, "Nur der Autor"},
+        TagTextCase{"BothEmpty", {"", "", TagKind::Id3v2}, true, nullptr},
+        TagTextCase{"NoTags", {}, true, nullptr},
+        TagTextCase{
+            "OptionOff", {"Die Ärzte", "Schrei nach Liebe", TagKind::Id3v2}, false, nullptr},
+        // Tags are text, never markup: the box gets them as they stand.
+        TagTextCase{"Markup",
+                    {"<b>Fett</b> & Co", "<i>Kursiv</i>", TagKind::Id3v2},
+                    true,
+                    "<b>Fett</b> & Co - <i>Kursiv</i>"}),
+    [](const ::testing::TestParamInfo<TagTextCase>& info) { return info.param.name; });
+
+TEST_F(AnswerCheckTest, WrongAnswerShowsMarkupInThePathLiterally) {
+    const std::string played = fx.song("<b>Fett</b> & Söhne.mp3", {.hz = 880.0});
+    songs.push_back(played);
+    fx.writeIndex(songs);
+    startRound({1, 4, 2}, 2);
+    fx.clickAnswer(3);
+    ASSERT_EQ(fx.boxes.shown.size(), 1U);
+    EXPECT_EQ(fx.boxes.shown.front().text, wrongAnswerBoxText(QString::fromStdString(played)));
+}
+
+// The tip disables one wrong answer: the first of cmd(2), cmd(3), cmd(1) not carrying the played
+// path, or none when all three carry it.
+struct TipCase {
+    const char* name;
+    std::vector<int> indexSongs;  // the index's lines, as songs 0..2
+    std::array<int, 3> lines;
+    int played;
+    int disabled;  // 0: none
+};
+
+class TipTest : public AnswerCheckTest, public ::testing::WithParamInterface<TipCase> {};
+
+TEST_P(TipTest, DisablesOneWrongAnswerOnly) {
+    const TipCase& c = GetParam();
+    std::vector<std::string> lines;
+    for (const int song : c.indexSongs) {
+        lines.push_back(songs.at(song));
+    }
+    fx.writeIndex(lines);
+    scriptRound(fx.random, static_cast<int>(lines.size()), c.lines, c.played);
+    fx.clickRechts();
+    ASSERT_EQ(fx.mp1.fileName(), fx.form.titel(c.played));
+    const Counters before = counters(fx);
+
+    // A second click in the same round changes nothing.
+    for (int click = 1; click <= 2; ++click) {
+        QTest::mouseClick(fx.form.cmdTipp(), Qt::LeftButton);
+        for (int k = 1; k <= 3; ++k) {
+            EXPECT_EQ(fx.form.cmd(k)->isEnabled(), k != c.disabled)
+                << "click " << click << " cmd " << k;
+        }
+        EXPECT_TRUE(fx.form.cmdTipp()->isVisible());
+        EXPECT_TRUE(fx.form.cmdTipp()->isEnabled());
+        EXPECT_EQ(counters(fx).right, before.right);
+        EXPECT_EQ(counters(fx).wrong, before.wrong);
+    }
+    EXPECT_EQ(fx.random.draws, 4);  // no round ran
+    EXPECT_TRUE(fx.boxes.shown.empty());
+
+    fx.clickRechts();
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_TRUE(fx.form.cmd(k)->isEnabled()) << "next round, cmd " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tips, TipTest,
+    ::testing::Values(TipCase{"PlayedFirst", {0, 1, 2}, {1, 2, 3}, 1, 2},
+                      TipCase{"PlayedSecond", {0, 1, 2}, {1, 2, 3}, 2, 3},
+                      TipCase{"PlayedThird", {0, 1, 2}, {1, 2, 3}, 3, 2},
+                      // Two lines of the index carry the played song.
+                      TipCase{"SecondAndThirdPlayed", {0, 1, 1}, {1, 2, 3}, 2, 1},
+                      TipCase{"FirstAndThirdPlayed", {0, 1}, {1, 2, 1}, 3, 2},
+                      TipCase{"AllThreePlayed", {0, 0, 0}, {1, 2, 3}, 2, 0}),
+    [](const ::testing::TestParamInfo<TipCase>& info) { return info.param.name; });
+
+TEST_F(AnswerCheckTest, TipWhileTheSnippetPlays) {
+    scriptRound(fx.random, 3, {1, 2, 3}, 2);
+    bool tipped = false;
+    fx.pump.onServe = [&] {
+        if (!tipped && fx.pump.passes == 3) {
+            tipped = true;
+            QTest::mouseClick(fx.form.cmdTipp(), Qt::LeftButton);
+            EXPECT_FALSE(fx.form.cmd(3)->isEnabled());
+        }
+    };
+    fx.clickRechts();
+    EXPECT_TRUE(tipped);
+    EXPECT_TRUE(fx.form.cmd(1)->isEnabled());
+    EXPECT_TRUE(fx.form.cmd(2)->isEnabled());
+    EXPECT_FALSE(fx.form.cmd(3)->isEnabled());
+}
+
+}  // namespace
