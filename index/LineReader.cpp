@@ -6,10 +6,6 @@
 
 namespace {
 
-// Large enough that the system call per block costs nothing next to the scan, small enough to
-// stay in the cache while it is scanned.
-constexpr std::size_t kBlockBytes = 128 * 1024;
-
 [[noreturn]] void throwSystemError(int error, const char* action,
                                    const std::filesystem::path& path) {
     throw std::system_error(error, std::generic_category(), std::string(action) + path.string());

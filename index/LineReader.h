@@ -16,6 +16,10 @@
 // reason (errc::no_such_file_or_directory when the file is not there).
 class LineReader final {
 public:
+    // Bytes per read: large enough that the system call costs nothing next to the scan, small
+    // enough to stay in the cache while it is scanned.
+    static constexpr std::size_t kBlockBytes = 128 * 1024;
+
     explicit LineReader(const std::filesystem::path& file);
     // Closes quietly when close() has not been called.
     ~LineReader();

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "index/LineReader.h"
+#include "tests/index/IndexFolder.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::size_t kBlock = LineReader::kBlockBytes;
+
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+
+    friend void PrintTo(const SplitCase& value, std::ostream* out) { *out << value.name; }
+};
+
+std::vector<SplitCase> splitCases() {
+    const std::string mebibyteLine(1024 * 1024, 'x');
+    // A line that fills the first block but one byte, so its CR ends the block and its LF opens
+    // the next.
+    const std::string toBlockEnd(kBlock - 1, 'a');
+    return {
+        {"NoBytes", "", {}},
+        {"CrLf", "a\r\nb\r\n", {"a", "b"}},
+        {"LoneCr", "a\rb\r", {"a", "b"}},
+        {"LoneLfBelongsToLine", "a\nb\r\nc", {"a\nb", "c"}},
+        {"LfOnly", "\n", {"\n"}},
+        {"NoFinalLineEnd", "a\r\nlast", {"a", "last"}},
+        {"OneCrLfOnly", "\r\n", {""}},
+        {"OneCrOnly", "\r", {""}},
+        {"EmptyLinesCount", "a\r\r\n\r\nb", {"a", "", "", "b"}},
+        {"LfAfterCrLfStartsALine", "\r\n\n", {"", "\n"}},
+        {"CrThenLfCrIsTwoLineEnds", "a\n\r\r\n", {"a\n", ""}},
+        {"OnlyCrs", "\r\r\r", {"", "", ""}},
+        {"NulBytes", "a\0b\r\n\0\r\n"s, {"a\0b"s, "\0"s}},
+        {"NothingTrimmed", "  a \t\r\n", {"  a \t"}},
+        {"MebibyteLine", mebibyteLine + "\r\nb", {mebibyteLine, "b"}},
+        {"CrLfAcrossBlocks", toBlockEnd + "\r\nb", {toBlockEnd, "b"}},
+        {"CrAtBlockEndThenLine", toBlockEnd + "\rb\r\n", {toBlockEnd, "b"}},
+        {"LineEndsAtBlockEnd", toBlockEnd + "\r", {toBlockEnd}},
+        {"LineFillsBlockExactly",
+         std::string(kBlock, 'c') + "\r\nd",
+         {std::string(kBlock, 'c'), "d"}},
+    };
+}
+
+class LineSplitTest : public testing::TestWithParam<SplitCase> {
+protected:
+    IndexFolder m_folder;
+};
+
+TEST_P(LineSplitTest, ReadsCountsAndFindsTheLastLine) {
+    const SplitCase& split = GetParam();
+    const auto file = m_folder.write("lines", split.bytes);
+
+    LineReader reader(file);
+    EXPECT_EQ(reader.atEnd(), split.bytes.empty());
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.readLine(line)) {
+        lines.push_back(line);
+    }
+    EXPECT_TRUE(line.empty());
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_EQ(lines, split.lines);
+    reader.close();
+
+    LineReader counter(file);
+    EXPECT_EQ(counter.skipLines(1 << 30), static_cast<std::int64_t>(split.lines.size()));
+    if (!split.lines.empty()) {
+        counter.seekToLine(counter.lastLineStart());
+        ASSERT_TRUE(counter.readLine(line));
+        EXPECT_EQ(line, split.lines.back()) << "seeking back to the last line";
+        EXPECT_FALSE(counter.readLine(line));
+    }
+}
+
+TEST_P(LineSplitTest, SkippingLandsOnEachLine) {
+    const SplitCase& split = GetParam();
+    const auto file = m_folder.write("lines", split.bytes);
+    for (std::size_t skip = 0; skip < split.lines.size(); ++skip) {
+        LineReader reader(file);
+        ASSERT_EQ(reader.skipLines(static_cast<std::int64_t>(skip)),
+                  static_cast<std::int64_t>(skip));
+        std::string line;
+        ASSERT_TRUE(reader.readLine(line));
+        EXPECT_EQ(line, split.lines[skip]) << "after skipping " << skip;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineSplitTest, testing::ValuesIn(splitCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineReaderTest, SkipStopsAtTheEndOfTheFile) {
+    IndexFolder folder;
+    LineReader reader(folder.write("lines", "a\r\nb\r\n"));
+    EXPECT_EQ(reader.skipLines(5), 2);
+    EXPECT_EQ(reader.skipLines(1), 0);
+}
+
+TEST(LineReaderTest, MissingFileReportsNoSuchFile) {
+    IndexFolder folder;
+    try {
+        LineReader reader(folder.path() / "absent");
+        FAIL() << "opened a missing file";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+}
+
+TEST(LineReaderTest, DirectoryFailsWithTheSystemsReason) {
+    IndexFolder folder;
+    std::filesystem::create_directory(folder.path() / "dir");
+    try {
+        LineReader reader(folder.path() / "dir");
+        std::string line;
+        reader.readLine(line);
+        FAIL() << "read a directory as lines";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::is_a_directory);
+    }
+}
+
+}  // namespace

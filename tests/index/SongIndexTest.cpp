@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "index/SongIndex.h"
+#include "tests/index/IndexFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct VariantCase {
+    const char* name;
+    std::vector<const char*> files;
+    const char* found;  // nullptr: the index is missing
+
+    friend void PrintTo(const VariantCase& value, std::ostream* out) { *out << value.name; }
+};
+
+class IndexNameTest : public testing::TestWithParam<VariantCase> {};
+
+TEST_P(IndexNameTest, FindsOneCaseVariant) {
+    IndexFolder folder;
+    for (const char* file : GetParam().files) {
+        folder.write(file, "x\r\n");
+    }
+    const SongIndex index(folder.path());
+    if (GetParam().found == nullptr) {
+        EXPECT_THROW(index.locate(), MissingIndexError);
+        EXPECT_THROW(index.ZaehleTitel(), MissingIndexError);
+    } else {
+        EXPECT_EQ(index.locate(), folder.path() / GetParam().found);
+        EXPECT_EQ(index.ZaehleTitel(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, IndexNameTest,
+    testing::Values(VariantCase{"Exact", {"TonLotto.idx"}, "TonLotto.idx"},
+                    VariantCase{"ReadingSpelling", {"Tonlotto.idx"}, "Tonlotto.idx"},
+                    VariantCase{"MessageSpelling", {"TONLOTTO.IDX"}, "TONLOTTO.IDX"},
+                    VariantCase{"ExactBeforeOthers",
+                                {"TONLOTTO.IDX", "TonLotto.idx", "tonlotto.idx"},
+                                "TonLotto.idx"},
+                    VariantCase{"OthersInByteOrder",
+                                {"tonlotto.idx", "Tonlotto.idx", "TONLOTTO.IDX"},
+                                "TONLOTTO.IDX"},
+                    VariantCase{"LookAlikesAreNotTheIndex",
+                                {"TonLotto.idx.bak", "xTonLotto.idx", "TonLotto.id", "TonLotto"},
+                                nullptr},
+                    VariantCase{"EmptyFolder", {}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SongIndexCountTest, CountsLinesAsTheyStand) {
+    IndexFolder folder;
+    folder.write("TonLotto.idx", "/m/a.mp3\r\n/m/b.mp3\r\n\r\n/m/c\n.mp3\r/m/last.mp3");
+    EXPECT_EQ(SongIndex(folder.path()).ZaehleTitel(), 4 + 1);
+}
+
+TEST(SongIndexCountTest, ZeroBytesAreDeletedAndReportedEmpty) {
+    IndexFolder folder;
+    const auto file = folder.write("tonlotto.idx", "");
+    const SongIndex index(folder.path());
+    EXPECT_EQ(index.ZaehleTitel(), std::nullopt);
+    EXPECT_FALSE(fs::exists(file));
+    // The next round finds no index, as if there had never been one.
+    EXPECT_THROW(index.ZaehleTitel(), MissingIndexError);
+}
+
+TEST(SongIndexCountTest, OneLineEndIsOneEmptyLine) {
+    IndexFolder folder;
+    const auto file = folder.write("TonLotto.idx", "\r\n");
+    EXPECT_EQ(SongIndex(folder.path()).ZaehleTitel(), 1);
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST(SongIndexFailureTest, MissingIndexHasItsOwnType) {
+    IndexFolder folder;
+    const SongIndex index(folder.path());
+    PreviousNumber previous;
+    EXPECT_THROW(index.ZaehleTitel(), MissingIndexError);
+    EXPECT_THROW(index.ZieheTitel(3, previous, [] { return 0.5; }), MissingIndexError);
+    EXPECT_FALSE(previous.value.has_value());
+    EXPECT_THROW(SongIndex(folder.path() / "gone").ZaehleTitel(), MissingIndexError);
+}
+
+TEST(SongIndexFailureTest, UnreadableIndexIsAnotherFailureWithTheReason) {
+    IndexFolder folder;
+    fs::create_directory(folder.path() / "TonLotto.idx");
+    const SongIndex index(folder.path());
+    PreviousNumber previous;
+    for (const auto& operation : std::vector<std::function<void()>>{
+             [&] { index.ZaehleTitel(); },
+             [&] { index.ZieheTitel(3, previous, [] { return 0.5; }); }}) {
+        try {
+            operation();
+            FAIL() << "read a directory as the index";
+        } catch (const MissingIndexError&) {
+            FAIL() << "an unreadable index reported as missing";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("directory"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(folder.path() / "TonLotto.idx"));
+}
+
+// Counts this process's descriptors that name the file.
+int openDescriptorsOn(const fs::path& file) {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path(), unreadable) == fs::absolute(file)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+TEST(SongIndexFailureTest, FileIsNeverHeldOpenBetweenOperations) {
+    if (!fs::exists("/proc/self/fd")) {
+        GTEST_SKIP() << "no /proc to look at open files";
+    }
+    IndexFolder folder;
+    const auto file = folder.write("TonLotto.idx", "/m/a.mp3\r\n/m/b.mp3\r\n");
+    const SongIndex index(folder.path());
+    PreviousNumber previous;
+    ASSERT_EQ(index.ZaehleTitel(), 2);
+    EXPECT_EQ(openDescriptorsOn(file), 0);
+    index.ZieheTitel(2, previous, [] { return 0.9; });
+    EXPECT_EQ(openDescriptorsOn(file), 0);
+}
+
+}  // namespace
