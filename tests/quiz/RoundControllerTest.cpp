@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "app/Twips.h"
+#include "quiz/FileNameCaption.h"
+#include "tests/quiz/GameFixture.h"
+#include "tests/support/AudioAnalysis.h"
+
+namespace {
+
+// The draw that gives line z of n lines.
+double lineDraw(int z, int n) {
+    return (z - 0.5) / n;
+}
+
+// Queues one round: three line numbers of n lines (each unlike the one before) and the choice r.
+void scriptRound(ScriptedRandom& random, int n, std::vector<int> lines, double r) {
+    for (const int z : lines) {
+        random.queue.push_back(lineDraw(z, n));
+    }
+    random.queue.push_back(r);
+}
+
+std::vector<QString> captions(const FrmMain& form) {
+    return {form.cmd(1)->text(), form.cmd(2)->text(), form.cmd(3)->text()};
+}
+
+class RoundControllerTest : public ::testing::Test {
+protected:
+    // Three songs of distinct pitch, in the index in this order.
+    void writeThreeSongs() {
+        songs = {fx.song("Erster.mp3", {.hz = 440.0}), fx.song("Zweiter.mp3", {.hz = 660.0}),
+                 fx.song("Dritter.mp3", {.hz = 990.0})};
+        fx.writeIndex(songs);
+    }
+
+    GameFixture fx;
+    std::vector<std::string> songs;
+};
+
+TEST_F(RoundControllerTest, FirstClickWithoutIndexOpensTheChooserAndStartsNoRound) {
+    // Something sounds before the click, so the click's halt can be heard.
+    const std::string song = fx.song("Vorher.mp3", {.hz = 440.0, .seconds = 20.0});
+    fx.mp1.setFileName(song);
+    fx.mp1.play();
+    std::optional<Pointer> pointerInChooser;
+    fx.onFolderChooser = [&] { pointerInChooser = fx.form.mousePointer(); };
+
+    fx.clickRechts();
+
+    EXPECT_EQ(fx.folderChooserCalls, 1);
+    EXPECT_TRUE(pointerInChooser == Pointer::Default);
+    EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
+    EXPECT_FALSE(fx.form.cmdInfo()->isVisible());
+    EXPECT_EQ(fx.form.lblOben()->text(), QString());
+    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("-1"));
+    EXPECT_EQ(fx.form.lblR()->text(), QStringLiteral("0"));
+    EXPECT_FALSE(fx.form.cmd(1)->isVisible());
+    EXPECT_EQ(fx.form.cmdRechts()->text(), QStringLiteral("&Weiter >"));
+    EXPECT_TRUE(fx.boxes.shown.empty());
+    const std::size_t framesAfterClick = fx.mp1Output->framesRecorded();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(fx.mp1Output->framesRecorded(), framesAfterClick) << "mp1 was not halted";
+}
+
+TEST_F(RoundControllerTest, EmptyIndexIsDeletedAndTheChooserOpensInTheSameClick) {
+    fx.writeIndexBytes("");
+
+    fx.clickRechts();
+
+    EXPECT_FALSE(std::filesystem::exists(fx.indexPath()));
+    EXPECT_EQ(fx.folderChooserCalls, 1);
+    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("-1"));
+    EXPECT_TRUE(fx.boxes.shown.empty());
+}
+
+TEST_F(RoundControllerTest, RoundAfterTheChooserBuiltTheIndex) {
+    fx.onFolderChooser = [&] { writeThreeSongs(); };
+    fx.clickRechts();
+    ASSERT_EQ(fx.folderChooserCalls, 1);
+    EXPECT_FALSE(fx.form.cmd(1)->isVisible());
+
+    scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
+    fx.clickRechts();
+
+    EXPECT_EQ(fx.folderChooserCalls, 1);
+    EXPECT_TRUE(fx.form.cmd(1)->isVisible());
+    EXPECT_EQ(fx.mp1.fileName(), songs[0]);
+}
+
+TEST_F(RoundControllerTest, RoundShowsTheQuizScreenAndPlaysTheChosenSong) {
+    writeThreeSongs();
+    scriptRound(fx.random, 3, {3, 1, 2}, 0.2);
+    // Hold the wait until a good stretch of the snippet has been heard.
+    fx.clock.step = 0.0;
+    fx.pump.realWait = true;
+    fx.pump.onServe = [&] {
+        if (fx.mp1Output->framesRecorded() >= 22050) {
+            fx.clock.now += 100.0;
+        }
+    };
+
+    fx.clickRechts();
+
+    FrmMain& form = fx.form;
+    EXPECT_EQ(form.titel(1), songs[2]);
+    EXPECT_EQ(form.titel(2), songs[0]);
+    EXPECT_EQ(form.titel(3), songs[1]);
+    EXPECT_EQ(fx.mp1.fileName(), songs[2]);
+    EXPECT_EQ(captions(form), (std::vector<QString>{"Dritter", "Erster", "Zweiter"}));
+    EXPECT_EQ(form.lblHead()->text(), QStringLiteral("Welches Stück hörst du?"));
+    EXPECT_EQ(form.lblUnten()->text(),
+              QStringLiteral("Bitte klicke auf die Schaltfläche des richtigen Songs!"));
+    EXPECT_EQ(form.lblUnten()->y(), twips(2723));
+    EXPECT_EQ(form.lblOben()->text(), QString());
+    EXPECT_EQ(form.cmdLinks()->text(), QStringLiteral("&Beenden"));
+    EXPECT_EQ(form.cmdRechts()->text(), QStringLiteral("&Nächstes >"));
+    for (QWidget* shown : std::vector<QWidget*>{
+             form.cmd(1), form.cmd(2), form.cmd(3), form.fraTipp(), form.cmdTipp(),
+             form.fraSchumm(), form.VScroll1(), form.txtSek(), form.lblSek(), form.lblRichtig(),
+             form.lblFalsch(), form.chkID3(), form.lblR(), form.lblF()}) {
+        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    }
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_TRUE(form.cmd(k)->isEnabled());
+    }
+    EXPECT_FALSE(form.cmdInfo()->isVisible());
+    EXPECT_EQ(form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.lblR()->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.mousePointer(), Pointer::Default);
+    EXPECT_EQ(fx.rounds().handlerDepth(), 0);
+
+    const CaptureOutput::Recording heard = fx.mp1Output->recording();
+    ASSERT_GE(fx.mp1Output->framesRecorded(), 22050u);
+    EXPECT_NEAR(dominantFrequencyHz(heard, 4410, 8820), 990.0, 15.0);
+    EXPECT_EQ(fx.id3Output->framesRecorded(), 0u);
+}
+
+TEST_F(RoundControllerTest, EveryRoundLeftWithNaechstesCountsAsWrong) {
+    writeThreeSongs();
+    for (const char* wrong : {"0", "1", "2", "3"}) {
+        scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
+        fx.clickRechts();
+        EXPECT_EQ(fx.form.lblF()->text(), QString::fromLatin1(wrong));
+        EXPECT_EQ(fx.form.lblR()->text(), QStringLiteral("0"));
+    }
+}
+
+TEST_F(RoundControllerTest, ChoiceNumberPicksThePlayedCandidateByTheWrittenBounds) {
+    writeThreeSongs();
+    const struct {
+        double r;
+        int played;
+    } cases[] = {{0.0, 1}, {0.3333, 1}, {0.33331, 2}, {0.6666, 2}, {0.6667, 3}, {0.9999, 3}};
+    for (const auto& c : cases) {
+        scriptRound(fx.random, 3, {1, 2, 3}, c.r);
+        fx.clickRechts();
+        EXPECT_EQ(fx.playedIndex(), c.played) << "r = " << c.r;
+    }
+}
+
+TEST(FileNameCaptionTest, CutsTheLastFourCharactersOfTheNameAfterTheLastSeparator) {
+    const struct {
+        std::string path;
+        std::optional<QString> caption;
+    } cases[] = {
+        {"/musik/Rock/Song.mp3", QStringLiteral("Song")},
+        {"/musik/a.b.c.mp3", QStringLiteral("a.b.c")},
+        {"/musik/Rock & Roll.mp3", QStringLiteral("Rock & Roll")},
+        {"/musik/Mänchen.mp3", QStringLiteral("Mänchen")},
+        {"/musik/abc", QString()},
+        {"/musik/", QString()},
+        {"/musik/x\xF0\x9F\x8E\xB5yz.", QStringLiteral("x")},  // a note sign is one character
+        {"Song.mp3", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fileNameCaption(c.path), c.caption) << c.path;
+    }
+}
+
+TEST_F(RoundControllerTest, CaptionsOfNamesWithDotsAmpersandsAndNoSeparator) {
+    const std::string played = fx.song("Live.at.the.Club.mp3", {.hz = 440.0});
+    const std::string ampersand = (fx.folder() / "Simon & Garfunkel.mp3").string();
+    const std::string noSeparator = "Ohne Trenner.mp3";
+    const std::string other = (fx.folder() / "Anderer.mp3").string();
+    fx.writeIndex({played, ampersand, noSeparator, other});
+
+    // First round: cmd(3) names a candidate without separator and keeps its caption at start.
+    scriptRound(fx.random, 4, {1, 2, 3}, 0.1);
+    fx.clickRechts();
+    EXPECT_EQ(captions(fx.form),
+              (std::vector<QString>{"Live.at.the.Club", "Simon & Garfunkel", ""}));
+
+    // Later rounds keep the caption of the round before.
+    scriptRound(fx.random, 4, {1, 3, 4}, 0.1);
+    fx.clickRechts();
+    EXPECT_EQ(captions(fx.form),
+              (std::vector<QString>{"Live.at.the.Club", "Simon & Garfunkel", "Anderer"}));
+}
+
+TEST_F(RoundControllerTest, CaptionRefreshChangesOnlyTheCaptions) {
+    writeThreeSongs();
+    scriptRound(fx.random, 3, {1, 2, 3}, 0.5);
+    fx.clickRechts();
+    for (int k = 1; k <= 3; ++k) {
+        fx.form.cmd(k)->setText(QStringLiteral("alt"));
+    }
+    const int draws = fx.random.draws;
+    const long passes = fx.pump.passes;
+    const std::size_t frames = fx.mp1Output->framesRecorded();
+
+    fx.form.setId3click(true);
+    fx.rounds().cmdRechtsClick();
+
+    EXPECT_EQ(captions(fx.form), (std::vector<QString>{"Erster", "Zweiter", "Dritter"}));
+    EXPECT_FALSE(fx.form.id3click());
+    EXPECT_EQ(fx.random.draws, draws);
+    EXPECT_EQ(fx.pump.passes, passes) << "a refresh has no wait";
+    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(fx.form.lblR()->text(), QStringLiteral("0"));
+    EXPECT_EQ(fx.mp1.fileName(), songs[1]);
+    EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(fx.mp1Output->framesRecorded(), frames) << "a refresh played mp1";
+}
+
+TEST_F(RoundControllerTest, SnippetLengthComesFromTheFieldOrElseTheSpinner) {
+    writeThreeSongs();
+    // Every clock reading is a quarter second on: a wait of sek seconds makes 4 * sek passes.
+    const struct {
+        QLocale locale;
+        int spinner;
+        QString field;
+        long passes;
+    } cases[] = {
+        {QLocale::c(), 4, "0", 1},  // no time at all: one pass
+        {QLocale::c(), 4, "2", 8},
+        {QLocale(QLocale::German), 4, "3,5", 16},  // 3.5 rounds to 4
+        {QLocale(QLocale::German), 4, "2,5", 8},   // 2.5 rounds to 2
+        {QLocale::c(), 7, "", 28},                 // an empty field plays the spinner's value
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        fx.form.VScroll1()->setValue(c.spinner);
+        fx.form.txtSek()->setText(c.field);
+        const long before = fx.pump.passes;
+        scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
+        fx.clickRechts();
+        EXPECT_EQ(fx.pump.passes - before, c.passes) << c.field.toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(RoundControllerTest, HeldCheatButtonKeepsTheWaitGoingUntilSekAfterItsRelease) {
+    writeThreeSongs();
+    const struct {
+        const char* held;
+        std::function<void(bool)> hold;
+    } cases[] = {
+        {"down", [&](bool on) { fx.form.setDown(on); }},
+        {"rate", [&](bool on) { fx.mp1.setRate(on ? 2.0 : 1.0); }},
+    };
+    for (const auto& c : cases) {
+        long pass = 0;
+        fx.pump.onServe = [&] { c.hold(++pass <= 40); };  // held through pass 40, far past 4 s
+        scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
+        fx.clickRechts();
+        // Pass 40 is the last to see it held: 4 s more are 16 readings, the first on pass 40.
+        EXPECT_EQ(pass, 40 + 15) << c.held;
+        fx.pump.onServe = nullptr;
+    }
+}
+
+TEST_F(RoundControllerTest, MissingSongMakesTheRoundStartOverWithNewCandidates) {
+    const std::string gone = (fx.folder() / "Geloescht.mp3").string();
+    songs = {gone, fx.song("A.mp3", {.hz = 440.0}), fx.song("B.mp3", {.hz = 660.0}),
+             fx.song("C.mp3", {.hz = 990.0})};
+    fx.writeIndex(songs);
+    scriptRound(fx.random, 4, {1, 2, 3}, 0.1);  // plays line 1, which is not on disk
+    // The first draw after the restart repeats line 3, the last one drawn, and is drawn again.
+    scriptRound(fx.random, 4, {3, 2, 3, 4}, 0.1);
+
+    fx.clickRechts();
+
+    EXPECT_EQ(fx.random.draws, 9);
+    EXPECT_EQ(fx.form.titel(1), songs[1]);
+    EXPECT_EQ(fx.form.titel(2), songs[2]);
+    EXPECT_EQ(fx.form.titel(3), songs[3]);
+    EXPECT_EQ(fx.mp1.fileName(), songs[1]);
+    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_TRUE(fx.boxes.shown.empty());
+}
+
+TEST_F(RoundControllerTest, RestartsStopAfterFiftyWithOneWarning) {
+    fx.writeIndex({(fx.folder() / "weg1.mp3").string(), (fx.folder() / "weg2.mp3").string(),
+                   (fx.folder() / "weg3.mp3").string()});
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
+    }
+
+    fx.clickRechts();
+
+    EXPECT_EQ(fx.random.draws, (1 + RoundController::kMaxRestarts) * 4);
+    ASSERT_EQ(fx.boxes.shown.size(), 1u);
+    EXPECT_EQ(fx.boxes.shown[0].style, MessageBoxes::kWarning);
+    EXPECT_EQ(fx.boxes.shown[0].owner, &fx.form);
+    EXPECT_TRUE(fx.boxes.shown[0].text.contains(QStringLiteral("TONLOTTO.IDX")));
+    EXPECT_EQ(fx.mp1.fileName(), std::string());
+    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("-1"));
+    EXPECT_EQ(fx.folderChooserCalls, 0);
+    EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
+    EXPECT_EQ(fx.pump.passes, 0);
+}
+
+// How a round can be asked for while a snippet plays.
+enum class Request { RightAnswer, WrongAnswer, Rechts, Enter };
+
+class RoundDuringSnippetTest : public RoundControllerTest,
+                               public ::testing::WithParamInterface<Request> {
+protected:
+    void request() {
+        switch (GetParam()) {
+            case Request::RightAnswer:
+                fx.clickAnswer(fx.playedIndex());
+                break;
+            case Request::WrongAnswer:
+                fx.clickAnswer(fx.playedIndex() == 1 ? 2 : 1);
+                break;
+            case Request::Rechts:
+                fx.clickRechts();
+                break;
+            case Request::Enter:
+                QTest::keyClick(&fx.form, Qt::Key_Return);
+                break;
+        }
+    }
+};
+
+TEST_P(RoundDuringSnippetTest, EndsTheWaitAndStartsTheNextRoundWithoutNesting) {
+    writeThreeSongs();
+    scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
+    scriptRound(fx.random, 3, {2, 3, 1}, 0.5);
+    std::vector<long> passesPerRound;
+    std::vector<int> depths;
+    std::string lastPlayed;
+    fx.pump.onServe = [&] {
+        depths.push_back(fx.rounds().handlerDepth());
+        if (fx.mp1.fileName() != lastPlayed) {
+            lastPlayed = fx.mp1.fileName();
+            passesPerRound.push_back(0);
+        }
+        if (++passesPerRound.back() == 3 && passesPerRound.size() == 1) {
+            request();
+        }
+    };
+
+    fx.clickRechts();
+
+    // Round 1 ended at its third pass; round 2 ran its 16 in full.
+    EXPECT_EQ(passesPerRound, (std::vector<long>{3, 16}));
+    EXPECT_EQ(depths, std::vector<int>(19, 1));
+    EXPECT_EQ(fx.mp1.fileName(), songs[2]);  // round 2 plays titel(2), line 3
+    EXPECT_EQ(fx.rounds().handlerDepth(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, RoundDuringSnippetTest,
+                         ::testing::Values(Request::RightAnswer, Request::WrongAnswer,
+                                           Request::Rechts, Request::Enter));
+
+TEST_F(RoundControllerTest, TenThousandRoundsAnsweredDuringTheirSnippetNeverNest) {
+    writeThreeSongs();
+    constexpr int kRounds = 10000;
+    int answered = 0;
+    int deepest = 0;
+    fx.pump.onServe = [&] {
+        deepest = std::max(deepest, fx.rounds().handlerDepth());
+        if (answered < kRounds) {
+            ++answered;
+            fx.form.cmd(fx.playedIndex())->click();
+        }
+    };
+
+    fx.clickRechts();
+
+    EXPECT_EQ(answered, kRounds);
+    EXPECT_EQ(deepest, 1);
+    // Every answer was right: all rounds but the last, which ran out, count as right.
+    EXPECT_EQ(fx.form.lblR()->text(), QString::number(kRounds));
+    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+}
+
+}  // namespace
