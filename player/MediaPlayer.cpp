@@ -1,33 +1,153 @@
 #include "MediaPlayer.h"
 
-#include "AudioOutput.h"
+#include <cmath>
+#include <optional>
+#include <stdexcept>
 
-// Placeholder until the player layer lands: it keeps the file name and rate and plays nothing.
+#include "AudioOutput.h"
+#include "ClipTags.h"
+#include "Mp3Stream.h"
+#include "PlaybackWorker.h"
+
+namespace {
+
+constexpr double kMinRate = 0.25;
+constexpr double kMaxRate = 4.0;
+
+}  // namespace
+
 struct MediaPlayer::Impl {
     std::unique_ptr<AudioOutput> output;
+    std::function<void(const QString&)> outputFailureHandler;
     std::string fileName;
     double rate = 1.0;
+
+    // The clip assigned last, waiting for its first play(); the worker owns it from then on.
+    std::unique_ptr<Mp3Stream> pendingClip;
+    std::optional<AudioFormat> loadedFormat;
+    std::optional<ClipTags> tags;
+
+    // Started at the first play(), so a player that only reads tags runs no thread.
+    std::unique_ptr<PlaybackWorker> worker;
+    std::optional<AudioFormat> outputFormat;
+    bool outputFailed = false;
+
+    // True when the output is open for the loaded clip's format.
+    bool openOutput();
 };
+
+bool MediaPlayer::Impl::openOutput() {
+    if (outputFailed) {
+        return false;
+    }
+    if (outputFormat == loadedFormat) {
+        return true;
+    }
+    try {
+        output->open(*loadedFormat, *worker);
+        outputFormat = loadedFormat;
+        return true;
+    } catch (const std::exception& failure) {
+        // Told once; from then on the game goes on without sound.
+        outputFailed = true;
+        outputFormat.reset();
+        if (outputFailureHandler) {
+            outputFailureHandler(QString::fromUtf8(failure.what()));
+        }
+        return false;
+    }
+}
 
 MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output) : m_impl(std::make_unique<Impl>()) {
     m_impl->output = std::move(output);
 }
-MediaPlayer::~MediaPlayer() = default;
+
+MediaPlayer::~MediaPlayer() {
+    // The output stops pulling before the worker it pulls from goes.
+    halt();
+    m_impl->output.reset();
+    m_impl->worker.reset();
+}
+
 const std::string& MediaPlayer::fileName() const {
     return m_impl->fileName;
 }
+
+// A failed assignment leaves the player unloaded (nothing plays, no tag text) while fileName()
+// still gives back the text assigned.
 void MediaPlayer::setFileName(const std::string& path) {
-    m_impl->fileName = path;
+    halt();
+    Impl& d = *m_impl;
+    d.fileName = path;
+    d.pendingClip.reset();
+    d.loadedFormat.reset();
+    d.tags.reset();
+    if (d.worker) {
+        d.worker->unload();
+    }
+    if (path.empty()) {
+        return;
+    }
+    d.pendingClip = std::make_unique<Mp3Stream>(path);
+    d.loadedFormat = d.pendingClip->format();
 }
+
 double MediaPlayer::rate() const {
     return m_impl->rate;
 }
+
 void MediaPlayer::setRate(double rate) {
+    if (!std::isfinite(rate) || rate < kMinRate || rate > kMaxRate) {
+        throw std::runtime_error("Die Wiedergabegeschwindigkeit " + std::to_string(rate) +
+                                 " wird nicht unterstützt.");
+    }
     m_impl->rate = rate;
+    if (m_impl->worker) {
+        m_impl->worker->setTempo(rate);
+    }
 }
-void MediaPlayer::play() {}
-void MediaPlayer::halt() {}
-QString MediaPlayer::clipInfo(int) {
-    return {};
+
+void MediaPlayer::play() {
+    Impl& d = *m_impl;
+    if (!d.loadedFormat) {
+        return;
+    }
+    if (!d.worker) {
+        d.worker = std::make_unique<PlaybackWorker>();
+        d.worker->setTempo(d.rate);
+    }
+    const bool audible = d.openOutput();
+    if (d.pendingClip) {
+        d.worker->load(std::move(d.pendingClip));
+    }
+    // Without an output there is nobody to decode for.
+    if (audible) {
+        d.worker->setRunning(true);
+        d.output->setPaused(false);
+    }
 }
-void MediaPlayer::setOutputFailureHandler(std::function<void(const QString&)>) {}
+
+void MediaPlayer::halt() {
+    Impl& d = *m_impl;
+    if (d.outputFormat) {
+        d.output->setPaused(true);
+    }
+    if (d.worker) {
+        d.worker->setRunning(false);
+    }
+}
+
+QString MediaPlayer::clipInfo(int kind) {
+    Impl& d = *m_impl;
+    if (!d.loadedFormat || (kind != kClipAuthor && kind != kClipTitle)) {
+        return {};
+    }
+    if (!d.tags) {
+        d.tags = ClipTags::read(d.fileName);
+    }
+    return kind == kClipAuthor ? d.tags->author : d.tags->title;
+}
+
+void MediaPlayer::setOutputFailureHandler(std::function<void(const QString& reason)> handler) {
+    m_impl->outputFailureHandler = std::move(handler);
+}

@@ -1,6 +1,94 @@
 #include "SdlOutput.h"
 
-// Placeholder until the player layer lands.
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+#include <string>
+
+#include <SDL.h>
+
+#include "AudioSource.h"
+
+namespace {
+
+// About 10 ms per callback: short enough that halting and tempo changes are heard at once.
+Uint16 periodFrames(int sampleRate) {
+    return static_cast<Uint16>(
+        std::bit_ceil(static_cast<unsigned>(std::max(sampleRate / 100, 64))));
+}
+
+std::runtime_error sdlFailure(const char* what) {
+    return std::runtime_error(std::string(what) + " (SDL: " + SDL_GetError() + ")");
+}
+
+}  // namespace
+
+SdlOutput::~SdlOutput() {
+    closeDevice();
+    if (m_sdlStarted) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void SdlOutput::open(const AudioFormat& format, AudioSource& source) {
+    if (!m_sdlStarted) {
+        // SDL must leave Ctrl+C and SIGTERM to the program.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            throw sdlFailure("Die Tonausgabe ließ sich nicht starten");
+        }
+        m_sdlStarted = true;
+    }
+    if (m_device != 0 && format == m_format) {
+        SDL_LockAudioDevice(m_device);
+        m_source = &source;
+        SDL_UnlockAudioDevice(m_device);
+        return;
+    }
+    closeDevice();
+    SDL_AudioSpec wanted{};
+    wanted.freq = format.sampleRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = static_cast<Uint8>(format.channels);
+    wanted.samples = periodFrames(format.sampleRate);
+    wanted.callback = &SdlOutput::callback;
+    wanted.userdata = this;
+    m_source = &source;
+    m_format = format;
+    SDL_AudioSpec obtained{};
+    // No allowed changes: SDL converts to whatever the card wants.
+    m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (m_device == 0) {
+        m_source = nullptr;
+        m_format = {};
+        throw sdlFailure("Das Audiogerät ließ sich nicht öffnen");
+    }
+}
+
+void SdlOutput::setPaused(bool paused) {
+    if (m_device != 0) {
+        // Takes the device lock, so no callback runs past this point when pausing.
+        SDL_PauseAudioDevice(m_device, paused ? 1 : 0);
+    }
+}
+
+void SdlOutput::callback(void* self, std::uint8_t* stream, int length) {
+    auto* output = static_cast<SdlOutput*>(self);
+    auto* samples = reinterpret_cast<float*>(stream);
+    const auto perFrame = static_cast<std::size_t>(output->m_format.channels);
+    const std::size_t frames = static_cast<std::size_t>(length) / sizeof(float) / perFrame;
+    const std::size_t got =
+        output->m_source != nullptr ? output->m_source->pull(samples, frames) : 0;
+    std::fill(samples + got * perFrame, samples + frames * perFrame, 0.0F);
+}
+
+void SdlOutput::closeDevice() {
+    if (m_device != 0) {
+        SDL_CloseAudioDevice(m_device);
+        m_device = 0;
+    }
+}
+
 std::unique_ptr<AudioOutput> makeSdlOutput() {
-    return std::make_unique<AudioOutput>();
+    return std::make_unique<SdlOutput>();
 }

@@ -1,8 +1,31 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "AudioOutput.h"
 
-// The sound card, through SDL2.
+// The sound card, through SDL2. SDL's audio starts at the first open(), so a player that is
+// never played opens no device; the device stays open, paused between clips, until the output
+// is destroyed. The callback only copies from the source.
+class SdlOutput final : public AudioOutput {
+public:
+    SdlOutput() = default;
+    ~SdlOutput() override;
+    SdlOutput(const SdlOutput&) = delete;
+    SdlOutput& operator=(const SdlOutput&) = delete;
+
+    void open(const AudioFormat& format, AudioSource& source) override;
+    void setPaused(bool paused) override;
+
+private:
+    static void callback(void* self, std::uint8_t* stream, int length);
+    void closeDevice();
+
+    bool m_sdlStarted = false;
+    std::uint32_t m_device = 0;
+    AudioFormat m_format;
+    AudioSource* m_source = nullptr;
+};
+
 std::unique_ptr<AudioOutput> makeSdlOutput();

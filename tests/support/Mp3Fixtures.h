@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +11,8 @@ struct ToneSpec {
     double leadingSilenceSec = 0.0;
     int sampleRate = 44100;
     int channels = 2;
+    double secondHz = 0.0;  // when set, the second half of the tone has this pitch
+    bool vbr = false;
 };
 
 enum class TagKind { None, Id3v2, Id3v2Utf16, Id3v1, Ape };
@@ -18,6 +21,8 @@ struct TagSpec {
     std::string artist;  // UTF-8
     std::string title;   // UTF-8
     TagKind kind = TagKind::None;
+    std::size_t extraId3v2Bytes =
+        0;  // a private frame this big, for a large tag ahead of the audio
 };
 
 // Encodes the tone into dir/name (name is bytes: it may be any valid file name) and returns the

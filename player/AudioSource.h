@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+// What an output pulls from, on the output's own thread.
+class AudioSource {
+public:
+    virtual ~AudioSource() = default;
+
+    // Copies up to `frames` interleaved frames into `out` and returns how many it wrote; the
+    // output pads the rest with silence. Must never block: it runs on the sound card's clock.
+    virtual std::size_t pull(float* out, std::size_t frames) noexcept = 0;
+};

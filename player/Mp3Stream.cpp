@@ -1,0 +1,97 @@
+#include "Mp3Stream.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <mpg123.h>
+
+namespace {
+
+constexpr std::size_t kProbeFrames = 1152;
+
+std::runtime_error notPlayable(const std::string& path, const std::string& why) {
+    return std::runtime_error("Die Datei " + path + " lässt sich nicht als MP3 abspielen (" + why +
+                              ").");
+}
+
+}  // namespace
+
+Mp3Stream::Mp3Stream(const std::string& path) {
+    int error = MPG123_OK;
+    m_handle = mpg123_new(nullptr, &error);
+    if (m_handle == nullptr) {
+        throw std::runtime_error(std::string("Der MP3-Decoder ließ sich nicht starten (") +
+                                 mpg123_plain_strerror(error) + ").");
+    }
+    mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_FLOAT, 0.0);
+    // Float output in whatever rate and channel count the file has.
+    mpg123_format_none(m_handle);
+    const long* rates = nullptr;
+    std::size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (std::size_t i = 0; i < rateCount; ++i) {
+        mpg123_format(m_handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    }
+
+    try {
+        if (mpg123_open(m_handle, path.c_str()) != MPG123_OK) {
+            throw notPlayable(path, mpg123_strerror(m_handle));
+        }
+        long rate = 0;
+        int channels = 0;
+        int encoding = 0;
+        if (mpg123_getformat(m_handle, &rate, &channels, &encoding) != MPG123_OK) {
+            throw notPlayable(path, "keine MPEG-Audiodaten");
+        }
+        m_format = {static_cast<int>(rate), channels};
+        m_firstSamples.resize(kProbeFrames * static_cast<std::size_t>(channels));
+        m_firstSamples.resize(decode(m_firstSamples.data(), kProbeFrames) *
+                              static_cast<std::size_t>(channels));
+        if (m_firstSamples.empty()) {
+            throw notPlayable(path, "keine hörbaren Daten");
+        }
+    } catch (...) {
+        mpg123_delete(m_handle);
+        throw;
+    }
+}
+
+Mp3Stream::~Mp3Stream() {
+    mpg123_delete(m_handle);
+}
+
+std::size_t Mp3Stream::read(float* out, std::size_t frames) {
+    const auto channels = static_cast<std::size_t>(m_format.channels);
+    const std::size_t firstLeft = (m_firstSamples.size() - m_firstOffset) / channels;
+    if (firstLeft > 0) {
+        const std::size_t count = std::min(frames, firstLeft);
+        std::copy_n(m_firstSamples.begin() + static_cast<std::ptrdiff_t>(m_firstOffset),
+                    count * channels, out);
+        m_firstOffset += count * channels;
+        return count;
+    }
+    return decode(out, frames);
+}
+
+std::size_t Mp3Stream::decode(float* out, std::size_t frames) {
+    const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(m_format.channels);
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    std::size_t filled = 0;
+    while (!m_ended && filled < frames * frameBytes) {
+        std::size_t done = 0;
+        const int result =
+            mpg123_read(m_handle, bytes + filled, frames * frameBytes - filled, &done);
+        filled += done;
+        if (result == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int channels = 0;
+            int encoding = 0;
+            mpg123_getformat(m_handle, &rate, &channels, &encoding);
+            // A stream that changes its shape midway ends where it changes.
+            m_ended = AudioFormat{static_cast<int>(rate), channels} != m_format;
+        } else if (result != MPG123_OK) {
+            m_ended = true;
+        }
+    }
+    return filled / frameBytes;
+}

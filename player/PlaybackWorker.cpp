@@ -1,0 +1,153 @@
+#include "PlaybackWorker.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cmath>
+
+#include "Mp3Stream.h"
+
+namespace {
+
+// Leading audio below -60 dBFS is encoder padding or a silent lead-in: skip at most 10 s of it.
+constexpr float kAudibleLevel = 0.001F;
+constexpr int kMaxSkippedSilenceSec = 10;
+// How far the ring reaches ahead of the output: about 40 ms, and never less than four of the
+// sound card's periods.
+constexpr int kRingDivisor = 25;
+constexpr std::size_t kMinRingPeriods = 4;
+constexpr std::size_t kDecodeFrames = 1152;
+constexpr auto kPollPeriod = std::chrono::milliseconds(4);
+
+// The first frame of `frames` that has a sample at or above the audible level, or `frames`.
+std::size_t firstAudibleFrame(const float* samples, std::size_t frames, int channels) {
+    const auto perFrame = static_cast<std::size_t>(channels);
+    const float* end = samples + frames * perFrame;
+    const float* hit =
+        std::find_if(samples, end, [](float s) { return std::fabs(s) >= kAudibleLevel; });
+    return static_cast<std::size_t>(hit - samples) / perFrame;
+}
+
+}  // namespace
+
+PlaybackWorker::PlaybackWorker() : m_thread([this] { run(); }) {}
+
+PlaybackWorker::~PlaybackWorker() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void PlaybackWorker::load(std::unique_ptr<Mp3Stream> clip) {
+    std::unique_lock lock(m_mutex);
+    stopWorkLocked(lock);
+    const AudioFormat format = clip->format();
+    m_clip = std::move(clip);
+    m_stage = std::make_unique<TempoStage>(format);
+    m_stage->setTempo(m_tempo.load());
+    const std::size_t cardPeriod = std::bit_ceil(static_cast<std::size_t>(format.sampleRate) / 100);
+    m_ring = std::make_unique<SampleRing>(
+        std::max(kMinRingPeriods * cardPeriod,
+                 static_cast<std::size_t>(format.sampleRate / kRingDivisor)),
+        format.channels);
+    m_scratch.resize(std::max(m_ring->capacityFrames(), kDecodeFrames) *
+                     static_cast<std::size_t>(format.channels));
+    m_silenceLeftFrames = static_cast<std::size_t>(format.sampleRate) * kMaxSkippedSilenceSec;
+    m_skippingSilence = true;
+    m_inputEnded = false;
+    m_ended = false;
+}
+
+void PlaybackWorker::unload() {
+    std::unique_lock lock(m_mutex);
+    stopWorkLocked(lock);
+    m_ended = true;
+    m_clip.reset();
+    m_stage.reset();
+    m_ring.reset();
+}
+
+void PlaybackWorker::stopWorkLocked(std::unique_lock<std::mutex>& lock) {
+    m_running = false;
+    m_idle.wait(lock, [this] { return !m_busy; });
+}
+
+void PlaybackWorker::setRunning(bool running) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = running;
+    }
+    m_wake.notify_all();
+}
+
+void PlaybackWorker::setTempo(double tempo) {
+    m_tempo.store(tempo);
+}
+
+std::size_t PlaybackWorker::pull(float* out, std::size_t frames) noexcept {
+    // The ring is only swapped while the output does not pull.
+    return m_ring ? m_ring->read(out, frames) : 0;
+}
+
+void PlaybackWorker::run() {
+    std::unique_lock lock(m_mutex);
+    while (!m_quit) {
+        if (!m_running || m_ended) {
+            m_wake.wait(lock);
+            continue;
+        }
+        m_busy = true;
+        lock.unlock();
+        const bool worked = fillOnce();
+        lock.lock();
+        m_busy = false;
+        m_idle.notify_all();
+        if (!worked) {
+            m_wake.wait_for(lock, kPollPeriod);
+        }
+    }
+}
+
+bool PlaybackWorker::fillOnce() {
+    const double tempo = m_tempo.load();
+    if (tempo != m_stage->tempo()) {
+        m_stage->setTempo(tempo);
+    }
+    const std::size_t space = m_ring->freeFrames();
+    if (m_stage->available() > 0) {
+        if (space == 0) {
+            return false;
+        }
+        const std::size_t got = m_stage->receive(m_scratch.data(), space);
+        m_ring->write(m_scratch.data(), got);
+        return true;
+    }
+    if (m_inputEnded) {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        return true;
+    }
+    decodeInto(kDecodeFrames);
+    return true;
+}
+
+void PlaybackWorker::decodeInto(std::size_t frames) {
+    const std::size_t got = m_clip->read(m_scratch.data(), frames);
+    if (got == 0) {
+        m_stage->flush();
+        m_inputEnded = true;
+        return;
+    }
+    std::size_t skip = 0;
+    if (m_skippingSilence) {
+        const int channels = m_clip->format().channels;
+        skip = std::min(firstAudibleFrame(m_scratch.data(), got, channels), m_silenceLeftFrames);
+        m_silenceLeftFrames -= skip;
+        m_skippingSilence = skip == got && m_silenceLeftFrames > 0;
+    }
+    const auto channels = static_cast<std::size_t>(m_clip->format().channels);
+    m_stage->put(m_scratch.data() + skip * channels, got - skip);
+}

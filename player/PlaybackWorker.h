@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "AudioSource.h"
+#include "SampleRing.h"
+#include "TempoStage.h"
+
+class Mp3Stream;
+
+// Decodes and time-stretches the loaded clip on a thread of its own, a little ahead of the
+// output, into a small ring the output's callback only copies from. The ring stays short so that
+// a tempo change is heard quickly.
+class PlaybackWorker final : public AudioSource {
+public:
+    PlaybackWorker();
+    ~PlaybackWorker() override;
+    PlaybackWorker(const PlaybackWorker&) = delete;
+    PlaybackWorker& operator=(const PlaybackWorker&) = delete;
+
+    // Only while the output does not pull. The clip starts at its first audible sample.
+    void load(std::unique_ptr<Mp3Stream> clip);
+    void unload();
+
+    void setRunning(bool running);
+    void setTempo(double tempo);
+
+    std::size_t pull(float* out, std::size_t frames) noexcept override;
+
+private:
+    void run();
+    // One step of work; false when there was nothing to do because the ring is full.
+    bool fillOnce();
+    void decodeInto(std::size_t frames);
+    void stopWorkLocked(std::unique_lock<std::mutex>& lock);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    bool m_quit = false;
+    bool m_running = false;
+    bool m_busy = false;
+    bool m_ended = true;
+
+    // Touched by the worker while m_busy, otherwise under m_mutex.
+    std::unique_ptr<Mp3Stream> m_clip;
+    std::unique_ptr<TempoStage> m_stage;
+    std::unique_ptr<SampleRing> m_ring;
+    std::vector<float> m_scratch;
+    std::size_t m_silenceLeftFrames = 0;
+    bool m_skippingSilence = false;
+    bool m_inputEnded = false;
+
+    std::atomic<double> m_tempo{1.0};
+    std::thread m_thread;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+// A lock-free ring of interleaved float frames for one writer thread and one reader thread.
+class SampleRing {
+public:
+    SampleRing(std::size_t capacityFrames, int channels);
+
+    std::size_t capacityFrames() const { return m_capacityFrames; }
+    std::size_t freeFrames() const;
+
+    // Writer side: copies as many of `frames` as fit and returns how many that was.
+    std::size_t write(const float* in, std::size_t frames);
+    // Reader side: copies up to `frames` and returns how many there were.
+    std::size_t read(float* out, std::size_t frames);
+
+    // Only while neither side runs.
+    void clear();
+
+private:
+    std::size_t m_capacityFrames;
+    std::size_t m_channels;
+    std::vector<float> m_samples;
+    // Frame counters that only grow; their difference is the fill.
+    std::atomic<std::size_t> m_written{0};
+    std::atomic<std::size_t> m_read{0};
+};

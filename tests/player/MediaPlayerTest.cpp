@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "player/AudioOutput.h"
+#include "player/CaptureOutput.h"
+#include "player/MediaPlayer.h"
+#include "tests/support/AudioAnalysis.h"
+#include "tests/support/Mp3Fixtures.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kPatience = 20s;
+
+// A player on a capturing output; the output stays reachable for the checks.
+struct CapturedPlayer {
+    explicit CapturedPlayer(double pace = 8.0) {
+        auto output = std::make_unique<CaptureOutput>(pace);
+        capture = output.get();
+        player = std::make_unique<MediaPlayer>(std::move(output));
+    }
+    CaptureOutput* capture;
+    std::unique_ptr<MediaPlayer> player;
+};
+
+class MediaPlayerTest : public ::testing::Test {
+protected:
+    // QTemporaryDir cannot remove names that are not valid UTF-8; the file system can.
+    ~MediaPlayerTest() override { std::filesystem::remove_all(dir()); }
+
+    std::filesystem::path dir() const { return m_dir.path().toStdString(); }
+
+    std::string tone(const std::string& name, const ToneSpec& spec = {}) const {
+        return makeToneMp3(dir(), name, spec).string();
+    }
+
+    // Waits until the recording stops growing: the clip has played to its end.
+    static CaptureOutput::Recording playToEnd(CapturedPlayer& p) {
+        p.player->play();
+        std::size_t last = 0;
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(150ms);
+            const std::size_t now = p.capture->framesRecorded();
+            if (now > 0 && now == last) {
+                break;
+            }
+            last = now;
+        }
+        return p.capture->recording();
+    }
+
+    // The frame where the recording first holds `hz`, scanning 10 ms steps.
+    static std::size_t onsetOf(const CaptureOutput::Recording& r, double hz) {
+        const auto step = static_cast<std::size_t>(r.sampleRate / 100);
+        for (std::size_t f = 0; f + 2 * step <= frameCount(r); f += step) {
+            if (std::abs(dominantFrequencyHz(r, f, 2 * step) - hz) < hz * 0.02) {
+                return f;
+            }
+        }
+        return frameCount(r);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(MediaPlayerTest, PlaysTheAssignedToneInEveryMpegFlavour) {
+    struct Case {
+        int sampleRate;
+        int channels;
+        bool vbr;
+        double hz;
+    };
+    // MPEG 1 (32-48 kHz), MPEG 2 (16-24 kHz) and MPEG 2.5 (8-12 kHz), mono and stereo, CBR and VBR.
+    const Case cases[] = {{44100, 2, false, 440.0}, {48000, 2, true, 523.0},
+                          {32000, 1, false, 660.0}, {22050, 1, true, 330.0},
+                          {16000, 2, false, 392.0}, {11025, 1, false, 294.0},
+                          {8000, 2, true, 262.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sampleRate) + " Hz, " + std::to_string(c.channels) + " ch");
+        const double seconds = 1.0;
+        const std::string path =
+            tone("t" + std::to_string(c.sampleRate) + ".mp3", {.hz = c.hz,
+                                                               .seconds = seconds,
+                                                               .sampleRate = c.sampleRate,
+                                                               .channels = c.channels,
+                                                               .vbr = c.vbr});
+        CapturedPlayer p;
+        p.player->setFileName(path);
+        const auto r = playToEnd(p);
+        EXPECT_EQ(r.sampleRate, c.sampleRate);
+        EXPECT_EQ(r.channels, c.channels);
+        EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, seconds, 0.06);
+        EXPECT_NEAR(dominantFrequencyHz(r, 0, frameCount(r)), c.hz, c.hz * 0.01);
+    }
+}
+
+TEST_F(MediaPlayerTest, HaltStopsTheOutputAndPlayGoesOnFromThere) {
+    const std::string path = tone("two.mp3", {.hz = 440.0, .seconds = 2.0, .secondHz = 660.0});
+    CapturedPlayer p(4.0);
+    p.player->setFileName(path);
+    p.player->play();
+    ASSERT_TRUE(p.capture->waitForFrames(22050, kPatience));
+    p.player->halt();
+    const std::size_t atHalt = p.capture->framesRecorded();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(p.capture->framesRecorded(), atHalt);
+    EXPECT_LT(atHalt, 44100U);
+
+    p.player->halt();  // twice is harmless
+    const auto r = playToEnd(p);
+    // Nothing lost, nothing repeated: the clip's two seconds, its pitch change in place.
+    EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 2.0, 0.05);
+    EXPECT_NEAR(static_cast<double>(onsetOf(r, 660.0)) / r.sampleRate, 1.0, 0.05);
+}
+
+TEST_F(MediaPlayerTest, DoubleRateKeepsThePitchAndHalvesTheTime) {
+    const std::string path = tone("two.mp3", {.hz = 440.0, .seconds = 2.0, .secondHz = 660.0});
+    CapturedPlayer p;
+    p.player->setRate(2.0);
+    p.player->setFileName(path);
+    const auto r = playToEnd(p);
+    EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 1.0, 0.05);
+    const std::size_t onset = onsetOf(r, 660.0);
+    EXPECT_NEAR(static_cast<double>(onset) / r.sampleRate, 0.5, 0.05);
+    EXPECT_NEAR(dominantFrequencyHz(r, 0, onset), 440.0, 4.0);
+    EXPECT_NEAR(dominantFrequencyHz(r, onset, frameCount(r) - onset), 660.0, 6.0);
+}
+
+TEST_F(MediaPlayerTest, RateSwitchTakesEffectWithinATenthOfASecond) {
+    const std::string path = tone("two.mp3", {.hz = 440.0, .seconds = 2.0, .secondHz = 660.0});
+    CapturedPlayer p(2.0);
+    p.player->setFileName(path);
+    p.player->play();
+    ASSERT_TRUE(p.capture->waitForFrames(13230, kPatience));
+    p.player->setRate(2.0);
+    const double switchSec = static_cast<double>(p.capture->framesRecorded()) / 44100.0;
+    const auto r = playToEnd(p);
+    // Had the switch been at once, the second tone would start at switchSec + (1 - switchSec) / 2;
+    // a delay of d seconds moves it by d / 2.
+    const double onsetSec = static_cast<double>(onsetOf(r, 660.0)) / r.sampleRate;
+    const double delaySec = 2.0 * (onsetSec - (switchSec + (1.0 - switchSec) / 2.0));
+    EXPECT_LT(delaySec, 0.1);
+    EXPECT_GT(delaySec, -0.03);
+}
+
+TEST_F(MediaPlayerTest, RateReadsOneUntilSetThenTheValueLastSet) {
+    CapturedPlayer p;
+    EXPECT_EQ(p.player->rate(), 1.0);
+    p.player->setRate(2.0);
+    EXPECT_EQ(p.player->rate(), 2.0);
+    p.player->setRate(1.0);
+    EXPECT_EQ(p.player->rate(), 1.0);
+    for (double bad : {0.0, -1.0, 100.0, std::nan("")}) {
+        EXPECT_THROW(p.player->setRate(bad), std::runtime_error);
+        EXPECT_EQ(p.player->rate(), 1.0);
+    }
+}
+
+TEST_F(MediaPlayerTest, LeadingSilenceIsSkipped) {
+    const std::string path =
+        tone("late.mp3", {.hz = 440.0, .seconds = 1.0, .leadingSilenceSec = 2.0});
+    CapturedPlayer p;
+    p.player->setFileName(path);
+    const auto r = playToEnd(p);
+    EXPECT_GT(rmsLevel(r, 0, 441), 0.1);  // the first 10 ms already sound
+    EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 1.0, 0.05);
+}
+
+TEST_F(MediaPlayerTest, SilenceBeyondTenSecondsIsNotSkippedFurther) {
+    const std::string path =
+        tone("later.mp3", {.hz = 440.0, .seconds = 0.5, .leadingSilenceSec = 11.0});
+    CapturedPlayer p(40.0);
+    p.player->setFileName(path);
+    const auto r = playToEnd(p);
+    EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 1.5, 0.05);
+    EXPECT_NEAR(static_cast<double>(onsetOf(r, 440.0)) / r.sampleRate, 1.0, 0.05);
+}
+
+TEST_F(MediaPlayerTest, ClipEndStopsPlayback) {
+    CapturedPlayer p;
+    p.player->setFileName(tone("short.mp3", {.seconds = 0.3}));
+    const auto r = playToEnd(p);
+    EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 0.3, 0.05);
+    p.player->play();  // at the end there is nothing more to hear
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(p.capture->framesRecorded(), frameCount(r));
+}
+
+TEST_F(MediaPlayerTest, NewFileWhilePlayingHaltsTheOldOne) {
+    CapturedPlayer p(2.0);
+    p.player->setFileName(tone("a.mp3", {.hz = 440.0, .seconds = 2.0}));
+    p.player->play();
+    ASSERT_TRUE(p.capture->waitForFrames(4410, kPatience));
+    p.player->setFileName(tone("b.mp3", {.hz = 880.0, .seconds = 0.5, .sampleRate = 22050}));
+    const std::size_t atSwitch = p.capture->framesRecorded();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(p.capture->framesRecorded(), atSwitch);  // assigning halts
+
+    p.capture->clearRecording();
+    const auto r = playToEnd(p);
+    EXPECT_EQ(r.sampleRate, 22050);
+    EXPECT_NEAR(dominantFrequencyHz(r, 0, frameCount(r)), 880.0, 8.0);
+    EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 0.5, 0.05);
+}
+
+TEST_F(MediaPlayerTest, FileNameGivesBackExactlyWhatWasAssigned) {
+    const std::string plain = tone("plain.mp3");
+    const std::string umlaut = tone("Grüße aus Köln.mp3");
+    const std::string latin1 = tone(std::string("M\xfcller \xe4\xf6.mp3"));  // not UTF-8
+    CapturedPlayer p;
+    EXPECT_EQ(p.player->fileName(), "");
+    for (const std::string& path : {plain, umlaut, latin1, std::string()}) {
+        p.player->setFileName(path);
+        EXPECT_EQ(p.player->fileName(), path);
+    }
+    p.player->setFileName(latin1);
+    const auto r = playToEnd(p);
+    EXPECT_NEAR(dominantFrequencyHz(r, 0, frameCount(r)), 440.0, 4.0);
+}
+
+TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
+    const std::filesystem::path d = dir();
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(d / name, std::ios::binary) << bytes;
+        return (d / name).string();
+    };
+    std::string garbage;
+    std::uint32_t seed = 2463534242U;
+    for (int i = 0; i < 65536; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        garbage.push_back(static_cast<char>(seed & 0xff));
+    }
+    const std::string good = tone("good.mp3");
+    std::string head;
+    {
+        std::ifstream in(good, std::ios::binary);
+        head.resize(300);
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    }
+    std::filesystem::create_directory(d / "folder.mp3");
+    const std::vector<std::string> bad = {
+        write("empty.mp3", ""),
+        write("garbage.mp3", garbage),
+        write("text.mp3", "Dies ist kein Lied, sondern ein Text.\r\nZweite Zeile\r\n"),
+        write("cut.mp3", head),
+        (d / "missing.mp3").string(),
+        (d / "folder.mp3").string(),
+    };
+    for (const std::string& path : bad) {
+        SCOPED_TRACE(path);
+        CapturedPlayer p;
+        EXPECT_THROW(p.player->setFileName(path), std::runtime_error);
+        // A failed assignment leaves nothing to play and no tag text, and the name assigned.
+        EXPECT_EQ(p.player->fileName(), path);
+        EXPECT_EQ(p.player->clipInfo(MediaPlayer::kClipAuthor), "");
+        p.player->play();
+        p.player->halt();
+        EXPECT_EQ(p.capture->opens(), 0);
+    }
+}
+
+TEST_F(MediaPlayerTest, TruncatedFilePlaysWhatItHas) {
+    const std::string good = tone("long.mp3", {.seconds = 1.0});
+    const auto size = std::filesystem::file_size(good);
+    const std::string cut = (dir() / "cut.mp3").string();
+    std::filesystem::copy_file(good, cut);
+    std::filesystem::resize_file(cut, size / 2 + 77);
+    CapturedPlayer p;
+    p.player->setFileName(cut);
+    const auto r = playToEnd(p);
+    EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 0.5, 0.1);
+}
+
+TEST_F(MediaPlayerTest, ClipInfoReadsAuthorAndTitle) {
+    struct Case {
+        const char* name;
+        TagSpec tags;
+        const char* author;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"both.mp3",
+         {"Die Ärzte", "Schrei nach Liebe", TagKind::Id3v2},
+         "Die Ärzte",
+         "Schrei nach Liebe"},
+        {"author.mp3", {"Nena", "", TagKind::Id3v2}, "Nena", ""},
+        {"title.mp3", {"", "Über den Wolken", TagKind::Id3v2}, "", "Über den Wolken"},
+        {"none.mp3", {}, "", ""},
+        {"utf16.mp3",
+         {"Herbert Grönemeyer", "Männer ♪", TagKind::Id3v2Utf16},
+         "Herbert Grönemeyer",
+         "Männer ♪"},
+        {"v1.mp3", {"Falco", "Jeanny", TagKind::Id3v1}, "Falco", "Jeanny"},
+        {"ape.mp3", {"Kraftwerk", "Autobahn", TagKind::Ape}, "Kraftwerk", "Autobahn"},
+        {"big.mp3", {"Rammstein", "Sonne", TagKind::Id3v2, 300000}, "Rammstein", "Sonne"},
+    };
+    CapturedPlayer id3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        id3.player->setFileName(makeToneMp3(dir(), c.name, {}, c.tags).string());
+        EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipAuthor), QString::fromUtf8(c.author));
+        EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipTitle), QString::fromUtf8(c.title));
+        EXPECT_EQ(id3.player->clipInfo(7), "");
+    }
+    // Reading tags never opens the sound output.
+    EXPECT_EQ(id3.capture->opens(), 0);
+
+    CapturedPlayer none;
+    EXPECT_EQ(none.player->clipInfo(MediaPlayer::kClipTitle), "");
+}
+
+TEST_F(MediaPlayerTest, LargeTagAheadOfTheAudioPlays) {
+    const auto path = makeToneMp3(dir(), "big.mp3", {.hz = 523.0, .seconds = 0.5},
+                                  {"A", "B", TagKind::Id3v2, 500000});
+    CapturedPlayer p;
+    p.player->setFileName(path.string());
+    const auto r = playToEnd(p);
+    EXPECT_NEAR(dominantFrequencyHz(r, 0, frameCount(r)), 523.0, 5.0);
+}
+
+TEST_F(MediaPlayerTest, ClipInfoFailsWhenTheTagsCannotBeRead) {
+    const std::string path = tone("gone.mp3");
+    CapturedPlayer id3;
+    id3.player->setFileName(path);
+    std::filesystem::remove(path);
+    EXPECT_THROW(id3.player->clipInfo(MediaPlayer::kClipAuthor), std::runtime_error);
+}
+
+TEST_F(MediaPlayerTest, HaltAndPlayAreHarmlessWithoutAClip) {
+    CapturedPlayer p;
+    p.player->halt();
+    p.player->play();
+    p.player->halt();
+    p.player->setFileName("");
+    p.player->play();
+    EXPECT_EQ(p.capture->opens(), 0);
+}
+
+TEST_F(MediaPlayerTest, PlayerDestroyedWhilePlayingShutsDown) {
+    const std::string path = tone("long.mp3", {.seconds = 3.0});
+    for (double pace : {1.0, 50.0}) {
+        CapturedPlayer p(pace);
+        p.player->setFileName(path);
+        p.player->play();
+        ASSERT_TRUE(p.capture->waitForFrames(1000, kPatience));
+        p.player.reset();
+    }
+}
+
+// An output whose device cannot be opened.
+class BrokenOutput final : public AudioOutput {
+public:
+    void open(const AudioFormat&, AudioSource&) override {
+        ++opens;
+        throw std::runtime_error("kein Gerät");
+    }
+    void setPaused(bool) override { ++pauses; }
+    int opens = 0;
+    int pauses = 0;
+};
+
+TEST_F(MediaPlayerTest, OutputFailureIsReportedOnceAndPlayGoesOnSilently) {
+    auto output = std::make_unique<BrokenOutput>();
+    BrokenOutput* broken = output.get();
+    MediaPlayer player(std::move(output));
+    std::vector<QString> reasons;
+    player.setOutputFailureHandler([&](const QString& reason) { reasons.push_back(reason); });
+    const std::string path = tone("a.mp3");
+    for (int round = 0; round < 3; ++round) {
+        player.setFileName(path);
+        player.play();
+        player.setRate(2.0);
+        player.halt();
+        player.play();
+        player.setRate(1.0);
+    }
+    ASSERT_EQ(reasons.size(), 1U);
+    EXPECT_TRUE(reasons.front().contains("kein Gerät"));
+    EXPECT_EQ(broken->opens, 1);
+    EXPECT_EQ(broken->pauses, 0);
+    EXPECT_EQ(player.fileName(), path);
+    EXPECT_EQ(player.rate(), 1.0);
+}
+
+}  // namespace
