@@ -1,8 +1,10 @@
 #include "FolderWalk.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <ostream>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -35,10 +37,26 @@ NativeView namePart(const fs::path& path) {
     return slash == NativeView::npos ? whole : whole.substr(slash + 1);
 }
 
+// Reading folders costs more time in building each entry's path than in the system, so a few
+// threads beat a single one clearly; more than four gain little on a disk.
+constexpr unsigned kMostThreads = 4;
+
 }  // namespace
 
-FolderWalk::FolderWalk(FoundHandler onFound, std::ostream& problems)
-    : m_onFound(std::move(onFound)), m_problems(problems) {}
+// The folders still to visit, shared by the walking threads. The walk is over when none is
+// pending and no thread is still reading one (which could add more).
+struct FolderWalk::Queue {
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    std::vector<fs::path> pending;
+    unsigned reading = 0;
+};
+
+FolderWalk::FolderWalk(FoundHandler onFound, std::ostream& problems, unsigned threads)
+    : m_onFound(std::move(onFound)),
+      m_problems(problems),
+      m_threads(threads != 0 ? threads
+                             : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)) {}
 
 bool FolderWalk::isMp3Name(std::string_view name) {
     return endsWithMp3(name);
@@ -49,15 +67,45 @@ void FolderWalk::walk(const fs::path& folder, std::stop_token stop) {
         report("skipped folder with a line break in its path", folder);
         return;
     }
-    std::vector<fs::path> pending{folder};
-    while (!pending.empty() && !stop.stop_requested()) {
-        const fs::path next = std::move(pending.back());
-        pending.pop_back();
-        visit(next, pending, stop);
+    Queue queue;
+    queue.pending.push_back(folder);
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned i = 1; i < m_threads; ++i) {
+            helpers.emplace_back([this, &queue, &stop] { work(queue, stop); });
+        }
+        work(queue, stop);
     }
 }
 
-void FolderWalk::visit(const fs::path& folder, std::vector<fs::path>& pending,
+void FolderWalk::work(Queue& queue, const std::stop_token& stop) {
+    std::vector<fs::path> subfolders;
+    std::unique_lock lock(queue.mutex);
+    for (;;) {
+        queue.changed.wait(lock, stop,
+                           [&queue] { return !queue.pending.empty() || queue.reading == 0; });
+        if (queue.pending.empty() || stop.stop_requested()) {
+            queue.changed.notify_all();
+            return;
+        }
+        const fs::path folder = std::move(queue.pending.back());
+        queue.pending.pop_back();
+        ++queue.reading;
+        lock.unlock();
+
+        visit(folder, subfolders, stop);
+
+        lock.lock();
+        --queue.reading;
+        for (auto& subfolder : subfolders) {
+            queue.pending.push_back(std::move(subfolder));
+        }
+        subfolders.clear();
+        queue.changed.notify_all();
+    }
+}
+
+void FolderWalk::visit(const fs::path& folder, std::vector<fs::path>& subfolders,
                        const std::stop_token& stop) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
@@ -76,37 +124,39 @@ void FolderWalk::visit(const fs::path& folder, std::vector<fs::path>& pending,
         const fs::directory_entry& entry = *it;
         const NativeView nameView = namePart(entry.path());
 
-        // The type as the folder listing gives it; a link is looked through only when its
-        // name makes it a candidate.
-        const fs::file_type type = entry.symlink_status(error).type();
+        // The folder listing tells the entry's own type; a link is looked through only when
+        // its name makes it a candidate, and a link to a folder is never entered.
+        const bool link = entry.is_symlink(error);
         if (error) {
             continue;  // vanished meanwhile
         }
-        if (type == fs::file_type::directory) {
+        if (!link && entry.is_directory(error)) {
             if (holdsLineEnd(nameView)) {
                 report("skipped folder with a line break in its name", entry.path());
             } else {
-                pending.push_back(entry.path());
+                subfolders.push_back(entry.path());
             }
             continue;
         }
-        if (!endsWithMp3(nameView)) {
-            continue;
-        }
-        const bool regular = type == fs::file_type::regular ||
-                             (type == fs::file_type::symlink && entry.is_regular_file(error));
-        if (!regular) {
+        if (!endsWithMp3(nameView) || !entry.is_regular_file(error)) {
             continue;
         }
         if (holdsLineEnd(nameView)) {
             report("skipped file with a line break in its name", entry.path());
             continue;
         }
-        m_onFound(entry.path().string());
+        found(entry.path());
     }
 }
 
+void FolderWalk::found(const fs::path& path) {
+    const std::string bytes = path.string();
+    const std::scoped_lock lock(m_handOver);
+    m_onFound(bytes);
+}
+
 void FolderWalk::report(std::string_view what, const fs::path& path, std::string_view reason) {
+    const std::scoped_lock lock(m_handOver);
     m_problems << "tonlotto-list: " << what << ": " << path.string();
     if (!reason.empty()) {
         m_problems << ": " << reason;

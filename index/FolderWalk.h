@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -15,13 +16,15 @@
 // holding CR or LF cannot stand on one index line: it is reported and skipped (for a folder,
 // with everything below it).
 //
-// The walk keeps the folders still to visit, never the files found.
+// The walk keeps the folders still to visit, never the files found. Several threads read
+// folders at once; onFound and the problem lines are still handed over one at a time.
 class FolderWalk {
 public:
     using FoundHandler = std::function<void(const std::string& path)>;
 
-    // problems receives one line of text per skipped folder or name.
-    FolderWalk(FoundHandler onFound, std::ostream& problems);
+    // problems receives one line of text per skipped folder or name. threads: how many folders
+    // are read at once, 0 for a choice by the machine's cores.
+    FolderWalk(FoundHandler onFound, std::ostream& problems, unsigned threads = 0);
 
     // Returns when the whole tree has been walked or, soon after, when stop is requested.
     void walk(const std::filesystem::path& folder, std::stop_token stop = {});
@@ -29,11 +32,17 @@ public:
     static bool isMp3Name(std::string_view name);
 
 private:
-    void visit(const std::filesystem::path& folder, std::vector<std::filesystem::path>& pending,
+    struct Queue;
+
+    void work(Queue& queue, const std::stop_token& stop);
+    void visit(const std::filesystem::path& folder, std::vector<std::filesystem::path>& subfolders,
                const std::stop_token& stop);
+    void found(const std::filesystem::path& path);
     void report(std::string_view what, const std::filesystem::path& path,
                 std::string_view reason = {});
 
     FoundHandler m_onFound;
     std::ostream& m_problems;
+    unsigned m_threads;
+    std::mutex m_handOver;  // onFound and m_problems
 };

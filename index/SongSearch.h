@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 class Clock;
 class EventPump;
@@ -21,9 +22,18 @@ public:
     void SuchMP3s(const std::string& Pfad);
 
 private:
+    void startListing(const std::string& Pfad);
+    bool startListingProgram(const std::string& Pfad) const;
+    void startListingThread(const std::string& Pfad);
+    void waitTenSeconds();
+    std::string readFirstItem() const;
+
     FrmMain& m_form;
     Clock& m_clock;
     EventPump& m_pump;
     std::filesystem::path m_listingProgram;
     std::filesystem::path m_indexFolder;
+    // The listing when its program cannot be started. It is stopped (whole lines written) when
+    // the search goes away, and before another search starts one.
+    std::jthread m_listingThread;
 };
