@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "index/FolderWalk.h"
+#include "index/IndexListing.h"
+#include "index/IndexWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void makeFile(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "x";
+}
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The index's lines; fails the test unless every line, the last one too, ends in CR LF and no
+// other CR or LF stands in the file.
+std::multiset<std::string> indexLines(const fs::path& file) {
+    const std::string bytes = readBytes(file);
+    std::multiset<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const auto end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "last line without CR LF: " << bytes.substr(start);
+            break;
+        }
+        const std::string line = bytes.substr(start, end - start);
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        lines.insert(line);
+        start = end + 2;
+    }
+    return lines;
+}
+
+// Removed by the standard library, which never follows the fixture's links to folders.
+class TempFolder {
+public:
+    TempFolder() {
+        m_dir.setAutoRemove(false);
+        EXPECT_TRUE(m_dir.isValid());
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path(), ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    fs::path path() const { return fs::path(m_dir.path().toStdString()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A tree with everything a listing can get wrong: letter case, hidden entries, a folder named
+// like an MP3, links (to files, to folders, dangling, in a loop), names that a shell or a line
+// format would mangle, and names that cannot stand on one line.
+struct FixtureTree {
+    explicit FixtureTree(const fs::path& root) : root(root) {
+        const std::vector<std::string> listed = {
+            "top.mp3",
+            "Upper.MP3",
+            "Mixed.Mp3",
+            ".hidden.mp3",
+            ".versteckt/geheim.mp3",
+            "x.mp3/inner.mp3",
+            "a/b/c/deep.mp3",
+            "with blank.mp3",
+            "comma,name.mp3",
+            "quote\"d'.mp3",
+            "$HOME.mp3",
+            "`tick`.mp3",
+            "semi;colon.mp3",
+            "and&.mp3",
+            "-leading.mp3",
+            "M\xc3\xbcller Stra\xc3\x9f"
+            "e.mp3",
+            "caf\xe9 latin1.mp3",
+            "\x81\x94 oem/lied.mp3",
+        };
+        for (const auto& name : listed) {
+            makeFile(root / name);
+            expected.insert((root / name).string());
+        }
+        std::string deep;
+        for (int level = 0; level < 200; ++level) {
+            deep += "d/";
+        }
+        makeFile(root / (deep + "bottom.mp3"));
+        expected.insert((root / (deep + "bottom.mp3")).string());
+
+        for (const char* name : {"notes.txt", "song.mp3.bak", "mp3", "a/cover.jpg", "track.mp",
+                                 "line\nfeed.mp3", "carriage\rreturn.mp3", "new\nline/inner.mp3"}) {
+            makeFile(root / name);
+        }
+        fs::create_symlink("top.mp3", root / "link.mp3");
+        expected.insert((root / "link.mp3").string());
+        fs::create_symlink("missing.mp3", root / "dangling.mp3");
+        fs::create_directory_symlink("a", root / "folderlink.mp3");
+        fs::create_directory_symlink(".", root / "a/b/loop");
+        fs::create_directory_symlink("../..", root / "a/b/c/up");
+    }
+
+    fs::path root;
+    std::multiset<std::string> expected;
+};
+
+class FolderWalkThreads : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(FolderWalkThreads, ListsEveryMp3FileOnceAndSkipsNamesWithLineBreaks) {
+    TempFolder temp;
+    const FixtureTree tree(temp.path() / "Musik");
+
+    std::multiset<std::string> found;
+    std::ostringstream problems;
+    FolderWalk walk([&](const std::string& path) { found.insert(path); }, problems, GetParam());
+    walk.walk(tree.root / "");
+
+    EXPECT_EQ(found, tree.expected);
+    const std::string report = problems.str();
+    for (const char* skipped : {"line\nfeed.mp3", "carriage\rreturn.mp3", "new\nline"}) {
+        EXPECT_NE(report.find(skipped), std::string::npos) << "not reported: " << skipped;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndSeveral, FolderWalkThreads, ::testing::Values(1u, 4u));
+
+TEST(IndexListing, WritesFullPathsAsCrLfLinesAndReplacesAnOldIndex) {
+    TempFolder temp;
+    const FixtureTree tree(temp.path() / "Musik");
+    const fs::path index = temp.path() / "TonLotto.idx";
+    std::ofstream(index, std::ios::binary) << std::string(100000, 'o') << "\r\nold line\r\n";
+
+    std::ostringstream problems;
+    EXPECT_TRUE(writeIndexListing(tree.root / "", index, problems));
+
+    EXPECT_EQ(indexLines(index), tree.expected);
+}
+
+TEST(IndexListing, MissingFolderGivesAnEmptyIndexAndAReport) {
+    TempFolder temp;
+    const fs::path index = temp.path() / "TonLotto.idx";
+    std::ostringstream problems;
+
+    EXPECT_TRUE(writeIndexListing(temp.path() / "gone/", index, problems));
+
+    EXPECT_TRUE(fs::exists(index));
+    EXPECT_EQ(fs::file_size(index), 0u);
+    EXPECT_NE(problems.str().find("gone"), std::string::npos);
+}
+
+TEST(IndexListing, IndexThatCannotBeCreatedIsReported) {
+    TempFolder temp;
+    const fs::path index = temp.path() / "TonLotto.idx";
+    fs::create_directory(index);  // a folder in its place: fails also for root
+    std::ostringstream problems;
+
+    EXPECT_FALSE(writeIndexListing(temp.path(), index, problems));
+    EXPECT_NE(problems.str().find("TonLotto.idx"), std::string::npos);
+}
+
+// Root reads every folder whatever its mode, so the walk then runs as "nobody" for a moment.
+class EffectiveUser {
+public:
+    explicit EffectiveUser(uid_t user) : m_saved(geteuid()) {
+        if (m_saved == 0 && user != 0) {
+            EXPECT_EQ(setegid(user), 0);
+            EXPECT_EQ(seteuid(user), 0);
+        }
+    }
+    ~EffectiveUser() {
+        if (m_saved == 0 && geteuid() != 0) {
+            EXPECT_EQ(seteuid(0), 0);
+            EXPECT_EQ(setegid(0), 0);
+        }
+    }
+    EffectiveUser(const EffectiveUser&) = delete;
+    EffectiveUser& operator=(const EffectiveUser&) = delete;
+
+private:
+    uid_t m_saved;
+};
+
+TEST(FolderWalk, UnreadableFolderIsReportedAndTheWalkGoesOn) {
+    constexpr uid_t kNobody = 65534;
+    TempFolder temp;
+    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    const fs::path root = temp.path() / "Musik";
+    makeFile(root / "open/ok.mp3");
+    makeFile(root / "locked/unseen.mp3");
+    makeFile(root / "zzz/after.mp3");
+    fs::permissions(root / "locked", fs::perms::none);
+
+    std::multiset<std::string> found;
+    std::ostringstream problems;
+    {
+        const EffectiveUser nobody(kNobody);
+        FolderWalk walk([&](const std::string& path) { found.insert(path); }, problems);
+        walk.walk(root);
+    }
+    fs::permissions(root / "locked", fs::perms::owner_all);
+
+    EXPECT_EQ(found, (std::multiset<std::string>{(root / "open/ok.mp3").string(),
+                                                 (root / "zzz/after.mp3").string()}));
+    EXPECT_NE(problems.str().find("locked"), std::string::npos) << problems.str();
+}
+
+TEST(FolderWalk, StopRequestedEndsTheWalk) {
+    TempFolder temp;
+    const FixtureTree tree(temp.path() / "Musik");
+    std::stop_source stop;
+    stop.request_stop();
+    std::multiset<std::string> found;
+    std::ostringstream problems;
+
+    FolderWalk walk([&](const std::string& path) { found.insert(path); }, problems, 4);
+    walk.walk(tree.root, stop.get_token());
+
+    EXPECT_TRUE(found.empty());
+}
+
+TEST(FolderWalk, Mp3NameInAnyLetterCase) {
+    struct Case {
+        const char* name;
+        bool mp3;
+    };
+    for (const Case& c : {Case{"a.mp3", true}, Case{"a.MP3", true}, Case{"a.mP3", true},
+                          Case{".mp3", true}, Case{"a.mp3 ", false}, Case{"a.mp4", false},
+                          Case{"mp3", false}, Case{"a.mp3.txt", false}, Case{"", false}}) {
+        EXPECT_EQ(FolderWalk::isMp3Name(c.name), c.mp3) << '"' << c.name << '"';
+    }
+}
+
+TEST(IndexWriter, LineReachesTheFileWhileTheWriterIsOpen) {
+    TempFolder temp;
+    const fs::path index = temp.path() / "TonLotto.idx";
+    IndexWriter writer(index);
+    writer.writeLine("/Musik/a.mp3");
+
+    // The walk may sit in a slow folder for long; the line must not wait for the next one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (readBytes(index).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(readBytes(index), "/Musik/a.mp3\r\n");
+    EXPECT_TRUE(writer.close());
+}
+
+TEST(IndexWriter, ManyLinesArriveWholeAndInOrder) {
+    TempFolder temp;
+    const fs::path index = temp.path() / "TonLotto.idx";
+    std::string expected;
+    {
+        IndexWriter writer(index);
+        for (int i = 0; i < 100000; ++i) {
+            const std::string line = "/Musik/Titel " + std::to_string(i) + ".mp3";
+            writer.writeLine(line);
+            expected += line + "\r\n";
+        }
+    }
+    EXPECT_EQ(readBytes(index), expected);
+}
+
+}  // namespace
