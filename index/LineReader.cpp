@@ -11,6 +11,34 @@ namespace {
     throw std::system_error(error, std::generic_category(), std::string(action) + path.string());
 }
 
+// Written so that the compiler turns it into vector compares: counting line ends is the whole
+// work of a count.
+std::size_t countCarriageReturns(const char* begin, const char* end) {
+    constexpr std::size_t kStride = 64;
+    std::size_t count = 0;
+    for (; end - begin >= static_cast<std::ptrdiff_t>(kStride); begin += kStride) {
+        unsigned stride = 0;
+        for (std::size_t i = 0; i < kStride; ++i) {
+            stride += begin[i] == '\r' ? 1U : 0U;
+        }
+        count += stride;
+    }
+    for (; begin != end; ++begin) {
+        count += *begin == '\r' ? 1U : 0U;
+    }
+    return count;
+}
+
+// The last CR in [begin, end); the callers know that there is one.
+const char* lastCarriageReturn(const char* begin, const char* end) {
+    for (const char* at = end; at != begin;) {
+        if (*--at == '\r') {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 LineReader::LineReader(const std::filesystem::path& file)
@@ -88,21 +116,60 @@ bool LineReader::readLine(std::string& line) {
 
 std::int64_t LineReader::skipLines(std::int64_t count) {
     std::int64_t skipped = 0;
-    while (skipped < count && startLine()) {
-        m_lastLineStart = m_bufferOffset + static_cast<std::int64_t>(m_pos);
-        ++skipped;
-        for (;;) {
-            const char* begin = m_buffer.get() + m_pos;
-            if (const auto* cr =
-                    static_cast<const char*>(std::memchr(begin, '\r', m_end - m_pos))) {
-                m_pos += static_cast<std::size_t>(cr - begin) + 1;
-                m_afterCr = true;
+    // Bytes of a line whose end has not been met yet have been passed over.
+    bool inLine = false;
+    while (skipped < count) {
+        if (!inLine) {
+            if (!startLine()) {
                 break;
+            }
+            m_lastLineStart = offsetOf(m_pos);
+        } else if (!fill()) {
+            ++skipped;  // the end of the file ends the open line
+            break;
+        }
+        const char* const block = m_buffer.get();
+        const std::size_t lineEnds = countCarriageReturns(block + m_pos, block + m_end);
+        if (static_cast<std::int64_t>(lineEnds) < count - skipped) {
+            // The lines wanted go on past this block: pass over it whole.
+            skipped += static_cast<std::int64_t>(lineEnds);
+            if (lineEnds > 0) {
+                const char* lastCr = lastCarriageReturn(block + m_pos, block + m_end);
+                const char* next = lastCr + 1;
+                m_afterCr = next == block + m_end;
+                if (!m_afterCr && *next == '\n') {
+                    ++next;
+                }
+                inLine = next != block + m_end;
+                if (inLine) {
+                    m_lastLineStart = offsetOf(static_cast<std::size_t>(next - block));
+                } else if (lineEnds > 1) {
+                    // The block ends with a line end: the line passed last is the one before it.
+                    const char* cr = lastCarriageReturn(block + m_pos, lastCr);
+                    const char* start = cr + (cr[1] == '\n' ? 2 : 1);
+                    m_lastLineStart = offsetOf(static_cast<std::size_t>(start - block));
+                }
+            } else {
+                inLine = true;
             }
             m_pos = m_end;
-            if (!fill()) {
-                break;
+            continue;
+        }
+        // The last line wanted ends in this block.
+        for (;;) {
+            const auto* cr =
+                static_cast<const char*>(std::memchr(block + m_pos, '\r', m_end - m_pos));
+            m_pos = static_cast<std::size_t>(cr - block) + 1;
+            m_afterCr = true;
+            if (++skipped == count) {
+                return skipped;
             }
+            // Another line end follows in this block, so the next line starts in it too.
+            if (block[m_pos] == '\n') {
+                ++m_pos;
+            }
+            m_afterCr = false;
+            m_lastLineStart = offsetOf(m_pos);
         }
     }
     return skipped;

@@ -18,7 +18,7 @@ class LineReader final {
 public:
     // Bytes per read: large enough that the system call costs nothing next to the scan, small
     // enough to stay in the cache while it is scanned.
-    static constexpr std::size_t kBlockBytes = 128 * 1024;
+    static constexpr std::size_t kBlockBytes = 256 * 1024;
 
     explicit LineReader(const std::filesystem::path& file);
     // Closes quietly when close() has not been called.
@@ -50,6 +50,9 @@ private:
     bool fill();
     // Steps over an LF that completes a CR LF line end; false when no further line is left.
     bool startLine();
+    std::int64_t offsetOf(std::size_t position) const {
+        return m_bufferOffset + static_cast<std::int64_t>(position);
+    }
 
     std::filesystem::path m_path;
     std::FILE* m_file = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -98,6 +99,66 @@ TEST_P(LineSplitTest, SkippingLandsOnEachLine) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineSplitTest, testing::ValuesIn(splitCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Lines as the rules give them, split the plain way: the reference for the block scanning.
+std::vector<std::string> referenceLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool open = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r') {
+            line += bytes[i];
+            open = true;
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        open = false;
+        if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++i;
+        }
+    }
+    if (open) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Short lines of every kind over several blocks, so that line ends, CR LF pairs and lone LFs
+// meet the block boundaries in every way.
+TEST(LineReaderTest, ManyLinesOverSeveralBlocksMatchTheReference) {
+    std::mt19937 chance(99);
+    for (const char* last : {"", "\r", "\r\n", "x", "\n"}) {
+        std::string bytes;
+        while (bytes.size() < 3 * kBlock) {
+            const unsigned pick = chance() % 10;
+            bytes += pick < 2 ? '\r' : pick < 3 ? '\n' : static_cast<char>('a' + pick);
+        }
+        bytes += last;
+        const std::vector<std::string> expected = referenceLines(bytes);
+        IndexFolder folder;
+        const auto file = folder.write("lines", bytes);
+
+        LineReader counter(file);
+        ASSERT_EQ(counter.skipLines(1 << 30), static_cast<std::int64_t>(expected.size()));
+        counter.seekToLine(counter.lastLineStart());
+        std::string line;
+        ASSERT_TRUE(counter.readLine(line));
+        EXPECT_EQ(line, expected.back());
+
+        for (std::size_t skip = 0; skip < expected.size(); skip += 1 + chance() % 997) {
+            LineReader reader(file);
+            ASSERT_EQ(reader.skipLines(static_cast<std::int64_t>(skip)),
+                      static_cast<std::int64_t>(skip));
+            ASSERT_TRUE(reader.readLine(line));
+            EXPECT_EQ(line, expected[skip]) << "line " << skip + 1;
+            reader.skipLines(1 << 30);
+            reader.seekToLine(reader.lastLineStart());
+            reader.readLine(line);
+            EXPECT_EQ(line, expected.back());
+        }
+    }
+}
 
 TEST(LineReaderTest, SkipStopsAtTheEndOfTheFile) {
     IndexFolder folder;
