@@ -58,7 +58,7 @@ protected:
     void startRound(const std::array<int, 3>& lines, int played) {
         scriptRound(fx.random, static_cast<int>(songs.size()), lines, played);
         fx.clickRechts();
-        ASSERT_EQ(fx.playedIndex(), played);
+        ASSERT_EQ(fx.mp1.fileName(), fx.form.titel(played));
     }
 
     GameFixture fx;
@@ -229,8 +229,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "<b>Fett</b> & Co - <i>Kursiv</i>"}),
     [](const ::testing::TestParamInfo<TagTextCase>& info) { return info.param.name; });
 
+TEST_F(AnswerCheckTest, WrongAnswerNamesThePathWhenTheTagsCannotBeRead) {
+    const std::string played =
+        fx.song("Verschwunden.mp3", {.hz = 880.0}, {"Autor", "Titel", TagKind::Id3v2});
+    songs.push_back(played);
+    fx.writeIndex(songs);
+    startRound({1, 4, 2}, 2);
+    QTest::mouseClick(fx.form.chkID3(), Qt::LeftButton);
+    // mp1 reads the tags at the first ask; by then the file is gone.
+    std::filesystem::remove(played);
+    fx.clickAnswer(1);
+    ASSERT_EQ(fx.boxes.shown.size(), 1U);
+    EXPECT_EQ(fx.boxes.shown.front().text, wrongAnswerBoxText(QString::fromStdString(played)));
+}
+
 TEST_F(AnswerCheckTest, WrongAnswerShowsMarkupInThePathLiterally) {
-    const std::string played = fx.song("<b>Fett</b> & Söhne.mp3", {.hz = 880.0});
+    const std::string played = fx.song("<b>Fett &amp; Söhne.mp3", {.hz = 880.0});
     songs.push_back(played);
     fx.writeIndex(songs);
     startRound({1, 4, 2}, 2);

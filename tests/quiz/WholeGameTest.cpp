@@ -57,6 +57,10 @@ TEST(WholeGameTest, TwentyRoundsAddUp) {
         }
         fx.random.queue.push_back(std::array{0.2, 0.5, 0.9}.at(round.played - 1));
     }
+    // The round that stands at the end.
+    for (const double r : {0.1, 0.3, 0.5, 0.2}) {
+        fx.random.queue.push_back(r);
+    }
 
     int answered = 0;  // also the number of the round standing now, from 0
     long passesInRound = 0;
