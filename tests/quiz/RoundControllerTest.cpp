@@ -379,9 +379,15 @@ TEST_P(RoundDuringSnippetTest, EndsTheWaitAndStartsTheNextRoundWithoutNesting) {
     EXPECT_EQ(fx.rounds().handlerDepth(), 0);
 }
 
+std::string requestName(const ::testing::TestParamInfo<Request>& info) {
+    const char* const names[] = {"RightAnswer", "WrongAnswer", "Rechts", "Enter"};
+    return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Requests, RoundDuringSnippetTest,
                          ::testing::Values(Request::RightAnswer, Request::WrongAnswer,
-                                           Request::Rechts, Request::Enter));
+                                           Request::Rechts, Request::Enter),
+                         requestName);
 
 TEST_F(RoundControllerTest, TenThousandRoundsAnsweredDuringTheirSnippetNeverNest) {
     writeThreeSongs();
