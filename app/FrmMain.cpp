@@ -1,1 +1,388 @@
-// (being written)
+#include "FrmMain.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
+
+#include "app/ClickableLabel.h"
+#include "app/MessageBoxes.h"
+#include "app/RandomSource.h"
+#include "app/SpinnerScrollBar.h"
+#include "app/Twips.h"
+#include "app/WrappingButton.h"
+#include "app/WrappingCheckBox.h"
+
+namespace {
+
+// MS Sans Serif's stand-in, at the same point sizes. DejaVu Sans runs wider than MS Sans Serif;
+// narrowed to its width, the game's texts break into the lines they were written for and fit
+// their labels.
+constexpr auto kFontFamily = "DejaVu Sans";
+constexpr double kFontPoints = 8.25;
+constexpr int kFontStretch = 82;
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kParagraph = kCrLf + kCrLf;
+
+QRect twipsRect(int left, int top, int width, int height) {
+    return {twips(left), twips(top), twips(width), twips(height)};
+}
+
+QFont formFont(double points = kFontPoints, bool bold = false) {
+    QFont font(QString::fromLatin1(kFontFamily));
+    font.setPointSizeF(points);
+    font.setStretch(kFontStretch);
+    font.setBold(bold);
+    return font;
+}
+
+template <typename Widget>
+Widget* place(Widget* widget, const QString& name, QRect geometry) {
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+// A label as the game draws one: plain text, wrapped at word boundaries, cut at its own box,
+// painted on its own background.
+QLabel* makeLabel(QWidget* parent, const char* name, QRect geometry, const QString& caption,
+                  Qt::Alignment horizontal = Qt::AlignLeft) {
+    auto* label = place(new QLabel(parent), QString::fromLatin1(name), geometry);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(horizontal | Qt::AlignTop);
+    label->setAutoFillBackground(true);
+    label->setText(caption);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry, const QString& caption) {
+    auto* button = place(new QPushButton(parent), QString::fromLatin1(name), geometry);
+    button->setText(caption);
+    return button;
+}
+
+QFrame* makeFrame(QWidget* parent, const char* name, QRect geometry) {
+    auto* frame = place(new QFrame(parent), QString::fromLatin1(name), geometry);
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    return frame;
+}
+
+void setTextColour(QWidget* widget, QColor colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+void setBackground(QWidget* widget, QColor colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// Nothing of the game's own is cleaned up: the index stays as it is, playback dies with the
+// process, a running listing goes on. Safe from inside any wait or message box.
+void endProcessAtOnce() {
+    std::_Exit(0);
+}
+
+}  // namespace
+
+FrmMain::FrmMain(MediaPlayer& mp1, MediaPlayer& id3, MessageBoxes& boxes, RandomSource& random,
+                 QWidget* parent)
+    : QDialog(parent),
+      m_mp1(mp1),
+      m_id3(id3),
+      m_boxes(boxes),
+      m_random(random),
+      m_exitAction(&endProcessAtOnce) {
+    // The pictures live in this static library, so its resources are registered by hand.
+    Q_INIT_RESOURCE(app);
+    buildControls();
+    setStackingAndTabOrder();
+    load();
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::buildControls() {
+    setObjectName(QStringLiteral("frmMain"));
+    // A normal top-level window (task-bar entry), fixed size, minimise and close but no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("TonLotto  V" TONLOTTO_VERSION));
+    setWindowIcon(QIcon(QStringLiteral(":/tonlotto.ico")));
+    setFixedSize(twips(7155), twips(5055));
+    setFont(formFont());
+    setSizeGripEnabled(false);
+
+    auto* checkBox = place(new WrappingCheckBox(this), QStringLiteral("chkID3"),
+                           twipsRect(4320, 2950, 2655, 495));
+    checkBox->setText(QStringLiteral("ID&3-Tags auslesen und statt des Dateinamens anzeigen"));
+    checkBox->setToolTip(
+        QStringLiteral("Zeigt statt der Dateinamen die Infos aus dem ID3-Tag der MP3-Dateien an."));
+    m_chkID3 = checkBox;
+
+    m_cmdTipp =
+        makeButton(this, "cmdTipp", twipsRect(5520, 3765, 1455, 375), QStringLiteral("&Tipp !"));
+    m_fraTipp = makeFrame(this, "fraTipp", twipsRect(5340, 3525, 1755, 735));
+    m_cmdInfo = makeButton(this, "cmdInfo", twipsRect(2040, 3720, 1455, 375),
+                           QStringLiteral("&Info über..."));
+
+    const int answerTops[] = {960, 1560, 2160};
+    for (int i = 0; i < 3; ++i) {
+        m_cmd[i] = place(new WrappingButton(this), QStringLiteral("cmd(%1)").arg(i + 1),
+                         twipsRect(2040, answerTops[i], 4935, 495));
+    }
+    m_cmd[0]->setText(QStringLiteral("Bitte warten..."));
+
+    m_cmdLinks = makeButton(this, "cmdLinks", twipsRect(3960, 4510, 1455, 375),
+                            QStringLiteral("&Abbrechen"));
+    m_cmdRechts = makeButton(this, "cmdRechts", twipsRect(5520, 4510, 1455, 375),
+                             QStringLiteral("&Weiter >"));
+    m_cmdRechts->setDefault(true);
+
+    m_Frame2 = makeFrame(this, "Frame2", twipsRect(-105, 4260, 7335, 915));
+    m_VScroll1 = place(new SpinnerScrollBar(m_Frame2), QStringLiteral("VScroll1"),
+                       twipsRect(2625, 270, 180, 300));
+    m_VScroll1->setRange(0, 9999);
+    m_VScroll1->setSingleStep(1);
+    m_VScroll1->setValue(4);
+    m_VScroll1->setFocusPolicy(Qt::StrongFocus);
+    m_txtSek =
+        place(new QLineEdit(m_Frame2), QStringLiteral("txtSek"), twipsRect(2190, 270, 525, 315));
+    m_txtSek->setAlignment(Qt::AlignCenter);
+    m_txtSek->setMaxLength(4);
+    m_txtSek->setText(QStringLiteral("4"));
+    m_lblSek = makeLabel(m_Frame2, "lblSek", twipsRect(225, 315, 1935, 330),
+                         QStringLiteral("Sekunden zum Anspielen:"));
+
+    m_Frame1 = makeFrame(this, "Frame1", twipsRect(-120, -120, 7335, 975));
+    setBackground(m_Frame1, Qt::white);
+    m_lblHead = makeLabel(m_Frame1, "lblHead", twipsRect(840, 360, 4455, 375),
+                          QStringLiteral("Herzlich Willkommen!"));
+    m_lblHead->setFont(formFont(12, true));
+    setBackground(m_lblHead, Qt::white);
+    auto* mic = place(new ClickableLabel(m_Frame1), QStringLiteral("imgMic"),
+                      twipsRect(240, 285, 480, 480));
+    mic->setPixmap(QPixmap(QStringLiteral(":/imgMic.gif")));
+    mic->setToolTip(QStringLiteral("Info über..."));
+    connect(mic, &ClickableLabel::clicked, this, &FrmMain::showInfoBox);
+    m_imgMic = mic;
+
+    m_fraSchumm =
+        place(new QGroupBox(this), QStringLiteral("fraSchumm"), twipsRect(2040, 3525, 3405, 735));
+    m_fraSchumm->setTitle(QStringLiteral("Schummeln (gedrückt halten) "));
+    m_cmdRepeat = makeButton(m_fraSchumm, "cmdRepeat", twipsRect(1680, 240, 1455, 375),
+                             QStringLiteral("Weiter !"));
+    m_cmdSpeed = makeButton(m_fraSchumm, "cmdSpeed", twipsRect(120, 240, 1455, 375),
+                            QStringLiteral("Schneller !"));
+
+    m_lblF = makeLabel(this, "lblF", twipsRect(3000, 3195, 615, 255), QStringLiteral("-1"),
+                       Qt::AlignRight);
+    m_lblR = makeLabel(this, "lblR", twipsRect(2049, 3195, 615, 255), QStringLiteral("0"),
+                       Qt::AlignRight);
+    m_lblFalsch =
+        makeLabel(this, "lblFalsch", twipsRect(3000, 3000, 1215, 255), QStringLiteral("Falsch:"));
+    m_lblFalsch->setFont(formFont(kFontPoints, true));
+    setTextColour(m_lblFalsch, QColor(192, 0, 0));
+    m_lblRichtig =
+        makeLabel(this, "lblRichtig", twipsRect(2040, 3000, 1455, 255), QStringLiteral("Richtig:"));
+    m_lblRichtig->setFont(formFont(kFontPoints, true));
+    setTextColour(m_lblRichtig, QColor(0, 128, 0));
+
+    m_imgLogo = place(new QLabel(this), QStringLiteral("imgLogo"), twipsRect(0, 840, 1800, 3420));
+    m_imgLogo->setPixmap(QPixmap(QStringLiteral(":/imgLogo.gif")));
+    m_imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_lblUnten = makeLabel(this, "lblUnten", twipsRect(2040, 2828, 4815, 735),
+                           QStringLiteral("Hinweis: Die Suche in deinem MP3-Archiv kann durchaus "
+                                          "etwas länger dauern (bis zu 5 Minuten, je nach Größe "
+                                          "deiner Platte)! Hab also etwas Geduld!"));
+    m_lblUnten->setFont(formFont(kFontPoints, true));
+    m_lblOben = makeLabel(this, "lblOben", twipsRect(2040, 1080, 4695, 1695), QString());
+
+    for (QWidget* hidden : std::initializer_list<QWidget*>{
+             m_chkID3, m_cmdTipp, m_fraTipp, m_cmd[0], m_cmd[1], m_cmd[2], m_VScroll1, m_txtSek,
+             m_lblSek, m_fraSchumm, m_lblF, m_lblR, m_lblFalsch, m_lblRichtig}) {
+        hidden->setVisible(false);
+    }
+
+    connect(m_cmdLinks, &QPushButton::clicked, this, &FrmMain::endProgram);
+    connect(m_cmdInfo, &QPushButton::clicked, this, &FrmMain::showInfoBox);
+}
+
+void FrmMain::setStackingAndTabOrder() {
+    // In the table a control listed earlier lies in front of one listed later: raise them from
+    // the last to the first.
+    QWidget* const frontToBack[] = {
+        m_chkID3,    m_cmdTipp,    m_fraTipp,   m_cmdInfo,   m_cmd[2],   m_cmd[1], m_cmd[0],
+        m_cmdLinks,  m_cmdRechts,  m_Frame2,    m_VScroll1,  m_txtSek,   m_lblSek, m_Frame1,
+        m_lblHead,   m_imgMic,     m_fraSchumm, m_cmdRepeat, m_cmdSpeed, m_lblF,   m_lblR,
+        m_lblFalsch, m_lblRichtig, m_imgLogo,   m_lblUnten,  m_lblOben};
+    for (auto it = std::rbegin(frontToBack); it != std::rend(frontToBack); ++it) {
+        (*it)->raise();
+    }
+
+    QWidget* const tabOrder[] = {m_cmdRechts, m_cmdInfo, m_cmd[0],   m_cmd[1],
+                                 m_cmd[2],    m_chkID3,  m_cmdSpeed, m_cmdRepeat,
+                                 m_cmdTipp,   m_txtSek,  m_cmdLinks, m_VScroll1};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
+    m_cmdRechts->setFocus();
+}
+
+void FrmMain::load() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    m_random.seed(static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    showWelcomeScreen();
+}
+
+QPushButton* FrmMain::cmd(int index) const {
+    return m_cmd.at(static_cast<std::size_t>(index - 1));
+}
+
+std::string& FrmMain::titel(int index) {
+    return m_titel.at(static_cast<std::size_t>(index - 1));
+}
+
+const std::string& FrmMain::titel(int index) const {
+    return m_titel.at(static_cast<std::size_t>(index - 1));
+}
+
+void FrmMain::setMousePointer(Pointer pointer) {
+    m_pointer = pointer;
+    switch (pointer) {
+        case Pointer::Hourglass:
+            setCursor(Qt::WaitCursor);
+            break;
+        case Pointer::ArrowHourglass:
+            setCursor(Qt::BusyCursor);
+            break;
+        case Pointer::Default:
+            setCursor(Qt::ArrowCursor);
+            break;
+    }
+}
+
+void FrmMain::showWelcomeScreen() {
+    m_lblOben->setText(
+        QStringLiteral("Guten Tag und Herzlich Willkommen zu Tivorn's TonLotto!") + kParagraph +
+        QStringLiteral("Ich durchsuche deine Festplatte nach MP3-Dateien und spiele dir dann die "
+                       "ersten Sekunden eines zufällig ausgewählten Titels vor. Du musst dann aus "
+                       "drei Möglichkeiten den Richtigen erraten.") +
+        kParagraph +
+        QStringLiteral("Wenn du bereit bist, klicke auf 'Weiter'. Du wirst zur Eingabe des "
+                       "Ordners aufgefordert, ab dem ich die Suche beginnen soll."));
+}
+
+void FrmMain::showSearchingScreen() {
+    setMousePointer(Pointer::Hourglass);
+    m_lblHead->setText(QStringLiteral("Suche läuft"));
+    m_lblOben->setText(
+        QStringLiteral("Das Programm erstellt nun eine interne Liste deiner MP3-Dateien.") +
+        kParagraph +
+        QStringLiteral("Diese Liste wird gespeichert, sodass beim nächsten Mal die Suche nicht "
+                       "mehr nötig ist.") +
+        kParagraph +
+        QStringLiteral("Wenn du die Liste neu anlegen willst (z.B. um einen anderen Odner "
+                       "auszuwählen), so lösche einfach die Datei TONLOTTO.IDX im "
+                       "Programmverzeichnis."));
+    m_lblUnten->setText(QStringLiteral("Bitte warten..."));
+    m_cmdRechts->setEnabled(false);
+}
+
+void FrmMain::showSearchDoneScreen() {
+    m_cmdRechts->setEnabled(true);
+    m_lblHead->setText(QStringLiteral("Suche abgeschlossen"));
+    m_lblOben->setText(QStringLiteral("Die Suche ist beendet.") + kParagraph +
+                       QStringLiteral("Hinweis: Zur optimalen Ausführung des Programms wird "
+                                      "empfohlen, vor dem Klick auf 'Weiter' zu warten, bis die "
+                                      "Festplatte nicht mehr arbeitet."));
+    m_lblUnten->setText(QStringLiteral("Bitte klicke auf 'Weiter', wenn es losgehen kann..."));
+    m_cmdRechts->setFocus();
+    setMousePointer(Pointer::Default);
+}
+
+void FrmMain::showNoFilesScreen() {
+    m_cmdRechts->setEnabled(true);
+    m_lblHead->setText(QStringLiteral("Keine MP3-Dateien gefunden"));
+    m_lblOben->setText(
+        QStringLiteral("In dem ausgewählten Ordner bzw. seinen Unterordnern "
+                       "befinden sich keine MP3-Dateien."));
+    m_lblUnten->setText(
+        QStringLiteral("Bitte wiederhole deine Auswahl mit einem erneuten Klick "
+                       "auf 'Weiter' oder wähle 'Abbrechen'."));
+    m_cmdLinks->setText(QStringLiteral("&Abbrechen"));
+    m_cmdRechts->setFocus();
+    setMousePointer(Pointer::Default);
+}
+
+void FrmMain::showSearchCancelledScreen() {
+    m_lblHead->setText(QStringLiteral("Suche abgebrochen"));
+    m_lblOben->setText(
+        QStringLiteral("Du hast keinen Ordner ausgewählt bzw. die Ordnerauswahl abgebrochen!"));
+    m_lblUnten->setText(
+        QStringLiteral("Bitte wiederhole deine Auswahl mit einem erneuten Klick "
+                       "auf 'Weiter' oder wähle 'Beenden'."));
+    m_cmdLinks->setText(QStringLiteral("&Beenden"));
+}
+
+void FrmMain::showQuizScreen() {
+    m_lblHead->setText(QStringLiteral("Welches Stück hörst du?"));
+    m_lblUnten->setText(QStringLiteral("Bitte klicke auf die Schaltfläche des richtigen Songs!"));
+    m_cmdLinks->setText(QStringLiteral("&Beenden"));
+    m_cmdRechts->setText(QStringLiteral("&Nächstes >"));
+    for (QPushButton* answer : m_cmd) {
+        answer->setEnabled(true);
+    }
+    for (QWidget* shown :
+         std::initializer_list<QWidget*>{m_fraTipp, m_cmdTipp, m_fraSchumm, m_VScroll1, m_txtSek,
+                                         m_lblSek, m_lblRichtig, m_lblFalsch, m_chkID3}) {
+        shown->setVisible(true);
+    }
+    m_lblUnten->move(m_lblUnten->x(), twips(2723));
+    m_lblR->setVisible(true);
+    m_lblF->setVisible(true);
+}
+
+void FrmMain::showInfoBox() {
+    const QString text =
+        QStringLiteral("TonLotto V " TONLOTTO_VERSION " von " TONLOTTO_MAKER) + kCrLf +
+        QStringLiteral("Seit Version 3.00 auch unter Windows XP lauffähig!") + kParagraph +
+        QStringLiteral("Aktuelle Version immer auf  " TONLOTTO_WEB " !") + kCrLf +
+        QStringLiteral("Ich freue mich über Feedback an " TONLOTTO_MAIL " .");
+    m_boxes.show(this, MessageBoxes::kInformation, QStringLiteral("Info über"), text);
+}
+
+void FrmMain::endProgram() {
+    m_exitAction();
+}
+
+void FrmMain::setExitAction(std::function<void()> action) {
+    m_exitAction = std::move(action);
+}
+
+void FrmMain::reject() {
+    // Escape: the cancel button's click, which ends the program; the window never just hides.
+    m_cmdLinks->click();
+}
+
+void FrmMain::closeEvent(QCloseEvent* event) {
+    // Close box, Alt+F4 and the end of the session all take the cmdLinks path.
+    endProgram();
+    event->accept();
+}

@@ -82,11 +82,14 @@ public:
     void setMousePointer(Pointer pointer);
 
     // Screens: each writes exactly what its row names and leaves everything else as it is.
+    // Welcome: the welcome text in lblOben (the rest is the window's state at start).
+    void showWelcomeScreen();
     // Searching: headline, texts, cmdRechts disabled, hourglass pointer.
     void showSearchingScreen();
     // Search done: headline, texts, cmdRechts enabled and focused, default pointer.
     void showSearchDoneScreen();
-    // No files: headline, texts, cmdLinks "&Abbrechen", cmdRechts enabled and focused, default pointer.
+    // No files: headline, texts, cmdLinks "&Abbrechen", cmdRechts enabled and focused, default
+    // pointer.
     void showNoFilesScreen();
     // Search cancelled: headline, texts, cmdLinks "&Beenden", in that order.
     void showSearchCancelledScreen();
@@ -108,6 +111,7 @@ protected:
 
 private:
     void buildControls();
+    void setStackingAndTabOrder();
     void load();
 
     MediaPlayer& m_mp1;
