@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr std::size_t kProbeFrames = 1152;
+// Four MPEG-1 layer III frames. Random bytes can look like one or two frames by chance, rarely
+// like four in a row, so the probe reads that far without resyncing.
+constexpr std::size_t kProbeFrames = 4 * 1152;
 
 std::runtime_error notPlayable(const std::string& path, const std::string& why) {
     return std::runtime_error("Die Datei " + path + " lässt sich nicht als MP3 abspielen (" + why +
@@ -23,7 +25,8 @@ Mp3Stream::Mp3Stream(const std::string& path) {
         throw std::runtime_error(std::string("Der MP3-Decoder ließ sich nicht starten (") +
                                  mpg123_plain_strerror(error) + ").");
     }
-    mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_FLOAT, 0.0);
+    mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_FLOAT | MPG123_NO_RESYNC,
+                 0.0);
     // Float output in whatever rate and channel count the file has.
     mpg123_format_none(m_handle);
     const long* rates = nullptr;
@@ -47,9 +50,16 @@ Mp3Stream::Mp3Stream(const std::string& path) {
         m_firstSamples.resize(kProbeFrames * static_cast<std::size_t>(channels));
         m_firstSamples.resize(decode(m_firstSamples.data(), kProbeFrames) *
                               static_cast<std::size_t>(channels));
-        if (m_firstSamples.empty()) {
-            throw notPlayable(path, "keine hörbaren Daten");
+        if (m_firstSamples.empty() || m_damaged) {
+            throw notPlayable(path, "keine gültigen MPEG-Audiodaten");
         }
+        // Past the probe, a damaged frame is skipped as players do, and a stretch in another
+        // format (a damaged header, or a stream that really changes) is converted to this one.
+        mpg123_param(m_handle, MPG123_REMOVE_FLAGS, MPG123_NO_RESYNC, 0.0);
+        mpg123_param(m_handle, MPG123_RESYNC_LIMIT, -1, 0.0);
+        mpg123_format_none(m_handle);
+        mpg123_format(m_handle, rate, channels == 1 ? MPG123_MONO : MPG123_STEREO,
+                      MPG123_ENC_FLOAT_32);
     } catch (...) {
         mpg123_delete(m_handle);
         throw;
@@ -90,6 +100,7 @@ std::size_t Mp3Stream::decode(float* out, std::size_t frames) {
             // A stream that changes its shape midway ends where it changes.
             m_ended = AudioFormat{static_cast<int>(rate), channels} != m_format;
         } else if (result != MPG123_OK) {
+            m_damaged = result != MPG123_DONE;
             m_ended = true;
         }
     }

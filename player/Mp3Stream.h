@@ -30,6 +30,7 @@ private:
     mpg123_handle_struct* m_handle = nullptr;
     AudioFormat m_format;
     bool m_ended = false;
+    bool m_damaged = false;
     // The audio read to prove the file plays, handed out first.
     std::vector<float> m_firstSamples;
     std::size_t m_firstOffset = 0;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -236,14 +237,15 @@ TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
         std::ofstream(d / name, std::ios::binary) << bytes;
         return (d / name).string();
     };
-    std::string garbage;
-    std::uint32_t seed = 2463534242U;
-    for (int i = 0; i < 65536; ++i) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        garbage.push_back(static_cast<char>(seed & 0xff));
-    }
+    // Random bytes; the second stretch once looked like MPEG frames by chance.
+    const auto randomBytes = [](unsigned seed, std::size_t size) {
+        std::mt19937 engine(seed);
+        std::string bytes(size, '\0');
+        for (char& b : bytes) {
+            b = static_cast<char>(engine());
+        }
+        return bytes;
+    };
     const std::string good = tone("good.mp3");
     std::string head;
     {
@@ -254,7 +256,8 @@ TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
     std::filesystem::create_directory(d / "folder.mp3");
     const std::vector<std::string> bad = {
         write("empty.mp3", ""),
-        write("garbage.mp3", garbage),
+        write("garbage.mp3", randomBytes(1, 65536)),
+        write("lookalike.mp3", randomBytes(1217, 4096 + 1217 * 37)),
         write("text.mp3", "Dies ist kein Lied, sondern ein Text.\r\nZweite Zeile\r\n"),
         write("cut.mp3", head),
         (d / "missing.mp3").string(),
@@ -283,6 +286,24 @@ TEST_F(MediaPlayerTest, TruncatedFilePlaysWhatItHas) {
     p.player->setFileName(cut);
     const auto r = playToEnd(p);
     EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 0.5, 0.1);
+}
+
+TEST_F(MediaPlayerTest, DamagedStretchMidwayIsSkipped) {
+    const std::string path = tone("damaged.mp3", {.seconds = 2.0});
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(std::filesystem::file_size(path) / 2));
+        std::mt19937 engine(7);
+        for (int i = 0; i < 2000; ++i) {
+            file.put(static_cast<char>(engine()));
+        }
+    }
+    CapturedPlayer p;
+    p.player->setFileName(path);
+    const auto r = playToEnd(p);
+    EXPECT_EQ(r.channels, 2);
+    // Only the damaged 2000 bytes are lost, 1/8 s at 128 kbit/s.
+    EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 2.0 - 2000.0 * 8 / 128000, 0.06);
 }
 
 TEST_F(MediaPlayerTest, ClipInfoReadsAuthorAndTitle) {
