@@ -1,0 +1,42 @@
+// SongSearchChild LISTING-PROGRAM INDEX-FOLDER PFAD
+// Runs the song search with a clock that never moves, so the wait lasts until the process is
+// killed. Prints "waiting" once the listing has been started.
+
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+
+#include "app/EventPump.h"
+#include "app/FrmMain.h"
+#include "app/MessageBoxes.h"
+#include "app/RandomSource.h"
+#include "index/SongSearch.h"
+#include "player/CaptureOutput.h"
+#include "player/MediaPlayer.h"
+#include "tests/support/ScriptedClock.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        return 2;
+    }
+    QApplication app(argc, argv);
+    MediaPlayer mp1(std::make_unique<CaptureOutput>());
+    MediaPlayer id3(std::make_unique<CaptureOutput>());
+    QtMessageBoxes boxes;
+    MersenneRandomSource random;
+    FrmMain form(mp1, id3, boxes, random);
+
+    ScriptedClock clock(0.0);
+    clock.onRead = [told = false](double) mutable {
+        if (!told) {
+            told = true;
+            std::fputs("waiting\n", stdout);
+            std::fflush(stdout);
+        }
+    };
+    EventPump pump;
+    SongSearch search(form, clock, pump, argv[1], argv[2]);
+    search.SuchMP3s(argv[3]);
+    return 1;
+}
