@@ -35,6 +35,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The classic list shows its levels by indentation alone, without branch marks.
+    void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 
 private:
     void showFolder(const std::string& folder, std::vector<std::string> names);

@@ -1,0 +1,73 @@
+// Shows the folder chooser over a small music tree, as a player sees it, for a screenshot:
+// the tree is made in a temporary folder, which becomes the current folder, so both lists open
+// there. The dialog stays up for 20 seconds and is also saved to browse-chooser.png in the
+// temporary folder's parent.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPixmap>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/FrmMain.h"
+#include "app/MessageBoxes.h"
+#include "app/RandomSource.h"
+#include "browse/FolderList.h"
+#include "browse/FrmBrowse.h"
+#include "browse/SystemDrives.h"
+#include "player/CaptureOutput.h"
+#include "player/MediaPlayer.h"
+#include "tests/browse/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TempFolder temp;
+    if (!temp.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const fs::path music = temp.path() / "Musik";
+    for (const char* name :
+         {"Rock", "Pop", "Klassik", "Hörspiele", ".versteckt", "10 Jahre", "9 Leben",
+          "M\xe4"
+          "dchen (Latin-1)",
+          "Rock/AC-DC", "Rock/Queen"}) {
+        fs::create_directories(music / name);
+    }
+    fs::current_path(music);
+
+    MediaPlayer mp1(std::make_unique<CaptureOutput>());
+    MediaPlayer id3(std::make_unique<CaptureOutput>());
+    QtMessageBoxes boxes;
+    MersenneRandomSource random;
+    FrmMain form(mp1, id3, boxes, random);
+    form.show();
+    SystemDrives drives;
+    FrmBrowse chooser(form, drives, boxes, [](const std::string& pfad) {
+        std::printf("SuchMP3s(\"%s\")\n", pfad.c_str());
+    });
+
+    QTimer::singleShot(1500, &chooser, [&] {
+        // Highlight one subfolder, as after a single click.
+        const auto found = chooser.Dirlist()->findItems(QStringLiteral("Pop"), Qt::MatchRecursive);
+        if (!found.isEmpty()) {
+            chooser.Dirlist()->setCurrentItem(found.front());
+        }
+        const fs::path shot = temp.path().parent_path() / "browse-chooser.png";
+        chooser.grab().save(QString::fromStdString(shot.string()));
+        std::printf("current folder %s, drive list shows \"%s\", %d drives, saved %s\n",
+                    chooser.Dirlist()->path().c_str(),
+                    qPrintable(chooser.drivelist()->currentText()), chooser.drivelist()->count(),
+                    shot.c_str());
+        std::fflush(stdout);
+    });
+    QTimer::singleShot(20000, &chooser, &QDialog::reject);
+    chooser.exec();
+    return 0;
+}
