@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QString>
 #include <optional>
 #include <string>
+
+#include <QString>
 
 // The caption an answer button shows for a candidate path: the text after the last path
 // separator with its last four characters (".mp3") cut off; a name shorter than that leaves an
