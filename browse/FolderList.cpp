@@ -84,39 +84,62 @@ void FolderList::showFolder(const std::string& folder, std::vector<std::string> 
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
-    clear();
+    // The entries are built apart from the list and handed over at once: a list of thousands of
+    // folders then updates once, not once per entry.
+    QTreeWidgetItem* top = nullptr;
     QTreeWidgetItem* current = nullptr;
+    const auto descend = [&](const fs::path& entry, const QString& shown) {
+        QTreeWidgetItem* item = makeEntry(entry.string(), shown, openIcon);
+        if (current != nullptr) {
+            current->addChild(item);
+        } else {
+            top = item;
+        }
+        current = item;
+    };
     fs::path step = path.root_path();
     if (!step.empty()) {
-        current = addEntry(nullptr, step.string(), displayName(step.string()), openIcon);
+        descend(step, displayName(step.string()));
     }
     for (const fs::path& part : path.relative_path()) {
         step /= part;
-        current = addEntry(current, step.string(), displayName(part.string()), openIcon);
+        descend(step, displayName(part.string()));
     }
-    m_path = step.string();
 
-    std::vector<std::pair<QString, std::string>> shown;
-    shown.reserve(names.size());
-    for (std::string& name : names) {
-        shown.emplace_back(displayName(name), std::move(name));
-    }
+    struct Subfolder {
+        QCollatorSortKey key;
+        QString shown;
+        std::string name;
+    };
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
-    std::sort(shown.begin(), shown.end(), [&](const auto& a, const auto& b) {
-        const int order = collator.compare(a.first, b.first);
-        return order != 0 ? order < 0 : a.second < b.second;
+    std::vector<Subfolder> subfolders;
+    subfolders.reserve(names.size());
+    for (std::string& name : names) {
+        QString shown = displayName(name);
+        subfolders.push_back({collator.sortKey(shown), std::move(shown), std::move(name)});
+    }
+    std::sort(subfolders.begin(), subfolders.end(), [](const Subfolder& a, const Subfolder& b) {
+        const int order = a.key.compare(b.key);
+        return order != 0 ? order < 0 : a.name < b.name;
     });
-    for (const auto& [text, name] : shown) {
-        addEntry(current, (step / name).string(), text, closedIcon);
+    QList<QTreeWidgetItem*> entries;
+    entries.reserve(static_cast<qsizetype>(subfolders.size()));
+    for (const Subfolder& subfolder : subfolders) {
+        entries.push_back(makeEntry((step / subfolder.name).string(), subfolder.shown, closedIcon));
     }
 
-    expandAll();
-    if (current != nullptr) {
-        setCurrentItem(current);
-        scrollToItem(current);
+    clear();
+    m_path = step.string();
+    if (current == nullptr) {
+        return;
     }
+    current->addChildren(entries);
+    addTopLevelItem(top);
+    expandAll();
+    setCurrentItem(current);
+    scrollToItem(current);
 }
 
 void FolderList::openItem(const QTreeWidgetItem* item) {
@@ -124,9 +147,9 @@ void FolderList::openItem(const QTreeWidgetItem* item) {
     openFolder(folderOf(item));
 }
 
-QTreeWidgetItem* FolderList::addEntry(QTreeWidgetItem* parent, const std::string& folder,
-                                      const QString& shown, const QIcon& icon) {
-    auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+QTreeWidgetItem* FolderList::makeEntry(const std::string& folder, const QString& shown,
+                                       const QIcon& icon) {
+    auto* item = new QTreeWidgetItem;
     item->setText(0, shown);
     item->setIcon(0, icon);
     item->setData(0, kFolderRole, QByteArray::fromStdString(folder));

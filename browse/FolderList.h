@@ -41,8 +41,8 @@ protected:
 private:
     void showFolder(const std::string& folder, std::vector<std::string> names);
     void openItem(const QTreeWidgetItem* item);
-    QTreeWidgetItem* addEntry(QTreeWidgetItem* parent, const std::string& folder,
-                              const QString& shown, const QIcon& icon);
+    static QTreeWidgetItem* makeEntry(const std::string& folder, const QString& shown,
+                                      const QIcon& icon);
 
     DriveProvider& m_drives;
     std::string m_path;
