@@ -3,9 +3,10 @@
 #include <QMouseEvent>
 
 SpinnerScrollBar::SpinnerScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
-    // The larger value at the top, for drawing, dragging, the keys and the wheel.
+    // The larger value at the top, for drawing and dragging; Up and the wheel turned up raise it
+    // (a plain scroll bar has them the other way round).
     setInvertedAppearance(true);
-    setInvertedControls(true);
+    setInvertedControls(false);
     connect(this, &QAbstractSlider::actionTriggered, this, &SpinnerScrollBar::mirrorMouseStep);
 }
 

@@ -1,0 +1,640 @@
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "app/FrmMain.h"
+#include "app/Twips.h"
+#include "player/CaptureOutput.h"
+#include "player/MediaPlayer.h"
+#include "tests/support/RecordingMessageBoxes.h"
+#include "tests/support/ScriptedRandom.h"
+
+namespace {
+
+const QString kWelcome = QStringLiteral(
+    "Guten Tag und Herzlich Willkommen zu Tivorn's TonLotto!\r\n\r\n"
+    "Ich durchsuche deine Festplatte nach MP3-Dateien und spiele dir dann die ersten Sekunden "
+    "eines zufällig ausgewählten Titels vor. Du musst dann aus drei Möglichkeiten den Richtigen "
+    "erraten.\r\n\r\n"
+    "Wenn du bereit bist, klicke auf 'Weiter'. Du wirst zur Eingabe des Ordners aufgefordert, ab "
+    "dem ich die Suche beginnen soll.");
+
+class FrmMainTest : public ::testing::Test {
+protected:
+    FrmMainTest() {
+        form.setExitAction([this] { ++exits; });
+    }
+
+    void showActive() {
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    template <typename T = QWidget>
+    T* control(const char* name) {
+        auto* widget = form.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    MediaPlayer mp1{std::make_unique<CaptureOutput>()};
+    MediaPlayer id3{std::make_unique<CaptureOutput>()};
+    RecordingMessageBoxes boxes;
+    ScriptedRandom random;
+    FrmMain form{mp1, id3, boxes, random};
+    int exits = 0;
+};
+
+TEST_F(FrmMainTest, WindowIsFixedMinimisableTopLevelWithCaption) {
+    EXPECT_EQ(form.objectName(), "frmMain");
+    EXPECT_EQ(form.windowTitle(), "TonLotto  V3.15");
+    EXPECT_EQ(form.minimumSize(), QSize(477, 337));
+    EXPECT_EQ(form.maximumSize(), QSize(477, 337));
+    const Qt::WindowFlags flags = form.windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);  // a task-bar entry, not a dialog
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(form.isModal());
+    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_EQ(form.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+}
+
+TEST_F(FrmMainTest, OpensCentredWithFocusOnCmdRechts) {
+    showActive();
+    const QRect screen = form.screen()->availableGeometry();
+    const QPoint offset = form.geometry().center() - screen.center();
+    // Qt centres the framed window; allow for the frame it assumes.
+    EXPECT_LE(std::abs(offset.x()), 10) << offset.x();
+    EXPECT_LE(std::abs(offset.y()), 25) << offset.y();
+    EXPECT_EQ(QApplication::focusWidget(), form.cmdRechts());
+}
+
+struct ControlAtStart {
+    const char* name;
+    const char* kind;
+    const char* container;
+    int left, top, width, height;
+    QString caption;
+    bool shown;
+    QString toolTip = {};
+    double points = 8.25;
+    bool bold = false;
+};
+
+TEST_F(FrmMainTest, EveryControlStartsAsLaidOut) {
+    const QString hinweis = QStringLiteral(
+        "Hinweis: Die Suche in deinem MP3-Archiv kann durchaus etwas länger dauern (bis zu 5 "
+        "Minuten, je nach Größe deiner Platte)! Hab also etwas Geduld!");
+    const ControlAtStart table[] = {
+        {"chkID3", "QCheckBox", "frmMain", 4320, 2950, 2655, 495,
+         "ID&3-Tags auslesen und statt des Dateinamens anzeigen", false,
+         "Zeigt statt der Dateinamen die Infos aus dem ID3-Tag der MP3-Dateien an."},
+        {"cmdTipp", "QPushButton", "frmMain", 5520, 3765, 1455, 375, "&Tipp !", false},
+        {"fraTipp", "QFrame", "frmMain", 5340, 3525, 1755, 735, "", false},
+        {"cmdInfo", "QPushButton", "frmMain", 2040, 3720, 1455, 375, "&Info über...", true},
+        {"cmd(3)", "QPushButton", "frmMain", 2040, 2160, 4935, 495, "", false},
+        {"cmd(2)", "QPushButton", "frmMain", 2040, 1560, 4935, 495, "", false},
+        {"cmd(1)", "QPushButton", "frmMain", 2040, 960, 4935, 495, "Bitte warten...", false},
+        {"cmdLinks", "QPushButton", "frmMain", 3960, 4510, 1455, 375, "&Abbrechen", true},
+        {"cmdRechts", "QPushButton", "frmMain", 5520, 4510, 1455, 375, "&Weiter >", true},
+        {"Frame2", "QFrame", "frmMain", -105, 4260, 7335, 915, "", true},
+        {"VScroll1", "QScrollBar", "Frame2", 2625, 270, 180, 300, "", false},
+        {"txtSek", "QLineEdit", "Frame2", 2190, 270, 525, 315, "4", false},
+        {"lblSek", "QLabel", "Frame2", 225, 315, 1935, 330, "Sekunden zum Anspielen:", false},
+        {"Frame1", "QFrame", "frmMain", -120, -120, 7335, 975, "", true},
+        {"lblHead",
+         "QLabel",
+         "Frame1",
+         840,
+         360,
+         4455,
+         375,
+         "Herzlich Willkommen!",
+         true,
+         {},
+         12,
+         true},
+        {"imgMic", "QLabel", "Frame1", 240, 285, 480, 480, "", true, "Info über..."},
+        {"fraSchumm", "QGroupBox", "frmMain", 2040, 3525, 3405, 735, "Schummeln (gedrückt halten) ",
+         false},
+        {"cmdRepeat", "QPushButton", "fraSchumm", 1680, 240, 1455, 375, "Weiter !", true},
+        {"cmdSpeed", "QPushButton", "fraSchumm", 120, 240, 1455, 375, "Schneller !", true},
+        {"lblF", "QLabel", "frmMain", 3000, 3195, 615, 255, "-1", false},
+        {"lblR", "QLabel", "frmMain", 2049, 3195, 615, 255, "0", false},
+        {"lblFalsch", "QLabel", "frmMain", 3000, 3000, 1215, 255, "Falsch:", false, {}, 8.25, true},
+        {"lblRichtig",
+         "QLabel",
+         "frmMain",
+         2040,
+         3000,
+         1455,
+         255,
+         "Richtig:",
+         false,
+         {},
+         8.25,
+         true},
+        {"imgLogo", "QLabel", "frmMain", 0, 840, 1800, 3420, "", true},
+        {"lblUnten", "QLabel", "frmMain", 2040, 2828, 4815, 735, hinweis, true, {}, 8.25, true},
+        {"lblOben", "QLabel", "frmMain", 2040, 1080, 4695, 1695, kWelcome, true},
+    };
+    for (const ControlAtStart& row : table) {
+        SCOPED_TRACE(row.name);
+        QWidget* widget = control(row.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->inherits(row.kind)) << widget->metaObject()->className();
+        EXPECT_EQ(widget->parentWidget()->objectName(), row.container);
+        EXPECT_EQ(widget->geometry(),
+                  QRect(twips(row.left), twips(row.top), twips(row.width), twips(row.height)));
+        QString caption;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            caption = button->text();
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            caption = label->text();
+            if (label->pixmap().isNull()) {
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+                EXPECT_TRUE(label->wordWrap());
+            }
+        } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+            caption = field->text();
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            caption = group->title();
+        }
+        EXPECT_EQ(caption, row.caption);
+        EXPECT_EQ(!widget->isHidden(), row.shown);
+        EXPECT_TRUE(widget->isEnabled());
+        EXPECT_EQ(widget->toolTip(), row.toolTip);
+        EXPECT_EQ(widget->font().family(), "DejaVu Sans");
+        EXPECT_DOUBLE_EQ(widget->font().pointSizeF(), row.points);
+        EXPECT_EQ(widget->font().bold(), row.bold);
+    }
+}
+
+TEST_F(FrmMainTest, SpecialSettingsAtStart) {
+    EXPECT_FALSE(form.chkID3()->isChecked());
+    EXPECT_TRUE(form.cmdRechts()->isDefault());
+    EXPECT_TRUE(form.lblF()->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(form.lblR()->alignment() & Qt::AlignRight);
+    EXPECT_EQ(form.lblFalsch()->palette().color(QPalette::WindowText), QColor(192, 0, 0));
+    EXPECT_EQ(form.lblRichtig()->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(form.Frame1()->palette().color(QPalette::Window), QColor(255, 255, 255));
+    EXPECT_EQ(form.lblHead()->palette().color(QPalette::Window), QColor(255, 255, 255));
+    EXPECT_TRUE(form.txtSek()->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(form.txtSek()->maxLength(), 4);
+    EXPECT_EQ(form.VScroll1()->orientation(), Qt::Vertical);
+    EXPECT_EQ(form.VScroll1()->minimum(), 0);
+    EXPECT_EQ(form.VScroll1()->maximum(), 9999);
+    EXPECT_EQ(form.VScroll1()->value(), 4);
+    EXPECT_EQ(form.mousePointer(), Pointer::Default);
+    EXPECT_FALSE(form.id3click());
+    EXPECT_FALSE(form.down());
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(form.titel(k), "");
+    }
+    EXPECT_THROW(form.cmd(4), std::out_of_range);
+    EXPECT_THROW(form.titel(0), std::out_of_range);
+}
+
+TEST_F(FrmMainTest, PicturesHaveTheirNaturalSizesAndTransparency) {
+    const QPixmap mic = form.imgMic()->pixmap();
+    ASSERT_FALSE(mic.isNull());
+    EXPECT_EQ(mic.size(), QSize(32, 32));
+    const QImage micImage = mic.toImage();
+    EXPECT_EQ(qAlpha(micImage.pixel(0, 0)), 0);      // the white band shows through
+    EXPECT_EQ(qAlpha(micImage.pixel(10, 10)), 255);  // the microphone's head
+
+    const QImage logo = form.imgLogo()->pixmap().toImage();
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_EQ(logo.size(), QSize(120, 228));
+    EXPECT_FALSE(logo.hasAlphaChannel());
+    EXPECT_LT(qBlue(logo.pixel(2, 2)) + qRed(logo.pixel(2, 2)), 200);  // dark blue stripes
+    EXPECT_GT(qBlue(logo.pixel(2, 2)), qRed(logo.pixel(2, 2)));
+    EXPECT_EQ(logo.pixel(60, 66), qRgb(255, 255, 255));  // the white box
+}
+
+TEST_F(FrmMainTest, LoadSeedsOnceAndWritesTheWelcome) {
+    ASSERT_EQ(random.seeds.size(), 1u);
+    EXPECT_NE(random.seeds.front(), 0u);
+    EXPECT_EQ(random.draws, 0);
+    EXPECT_EQ(form.lblOben()->text(), kWelcome);
+}
+
+TEST_F(FrmMainTest, LabelsShowMarkupAsPlainText) {
+    form.lblOben()->setText(QStringLiteral("<b>Rock & Roll</b>"));
+    EXPECT_EQ(form.lblOben()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(form.lblOben()->text(), "<b>Rock & Roll</b>");
+}
+
+// Every text a screen writes must fit its label: a cut-off last line would hide words.
+TEST_F(FrmMainTest, ScreenTextsFitTheirLabels) {
+    std::vector<std::pair<QLabel*, QString>> written;
+    auto record = [&] {
+        written.emplace_back(form.lblOben(), form.lblOben()->text());
+        written.emplace_back(form.lblUnten(), form.lblUnten()->text());
+        written.emplace_back(form.lblHead(), form.lblHead()->text());
+    };
+    record();
+    form.showSearchingScreen();
+    record();
+    form.showSearchDoneScreen();
+    record();
+    form.showNoFilesScreen();
+    record();
+    form.showSearchCancelledScreen();
+    record();
+    form.showQuizScreen();
+    record();
+    for (const auto& [label, text] : written) {
+        SCOPED_TRACE(text.toStdString());
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(label->contentsRect(),
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        EXPECT_LE(needed.height(), label->height());
+        EXPECT_LE(needed.width(), label->width());
+    }
+}
+
+// A snapshot of everything a screen could touch, to see that a screen writes only its own row.
+std::map<std::string, std::string> snapshot(FrmMain& form) {
+    std::map<std::string, std::string> state;
+    for (QWidget* widget : form.findChildren<QWidget*>()) {
+        const std::string name = widget->objectName().toStdString();
+        if (name.empty() || name.rfind("qt_", 0) == 0) {
+            continue;
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            state[name + ".text"] = button->text().toStdString();
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            state[name + ".text"] = label->text().toStdString();
+        } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+            state[name + ".text"] = field->text().toStdString();
+        }
+        state[name + ".shown"] = widget->isHidden() ? "no" : "yes";
+        state[name + ".enabled"] = widget->isEnabled() ? "yes" : "no";
+        const QRect g = widget->geometry();
+        state[name + ".geometry"] = QStringLiteral("%1,%2 %3x%4")
+                                        .arg(g.x())
+                                        .arg(g.y())
+                                        .arg(g.width())
+                                        .arg(g.height())
+                                        .toStdString();
+    }
+    state["pointer"] = std::to_string(static_cast<int>(form.mousePointer()));
+    state["focus"] = form.focusWidget() ? form.focusWidget()->objectName().toStdString() : "";
+    return state;
+}
+
+struct ScreenCase {
+    const char* name;
+    void (FrmMain::*show)();
+    std::map<std::string, std::string> changes;
+};
+
+const std::string kTopRaised = std::to_string(twips(2723));
+
+class ScreenTest : public FrmMainTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(ScreenTest, WritesExactlyItsRow) {
+    showActive();
+    // Start from a state that every row changes: focus away from cmdRechts, cmdRechts disabled
+    // and cmdLinks reading something else.
+    form.txtSek()->show();
+    form.txtSek()->setFocus();
+    form.cmdRechts()->setEnabled(false);
+    form.cmdLinks()->setText(QStringLiteral("&Links"));
+    form.setMousePointer(Pointer::ArrowHourglass);
+    auto expected = snapshot(form);
+    for (const auto& [key, value] : GetParam().changes) {
+        ASSERT_TRUE(expected.count(key)) << key;
+        expected[key] = value;
+    }
+    (form.*GetParam().show)();
+    EXPECT_EQ(snapshot(form), expected);
+}
+
+const std::string kParagraph = "\r\n\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenTest,
+    ::testing::Values(
+        ScreenCase{
+            "welcome", &FrmMain::showWelcomeScreen, {{"lblOben.text", kWelcome.toStdString()}}},
+        ScreenCase{
+            "searching",
+            &FrmMain::showSearchingScreen,
+            {{"lblHead.text", "Suche läuft"},
+             {"lblOben.text",
+              "Das Programm erstellt nun eine interne Liste deiner MP3-Dateien." + kParagraph +
+                  "Diese Liste wird gespeichert, sodass beim nächsten Mal die Suche nicht "
+                  "mehr nötig ist." +
+                  kParagraph +
+                  "Wenn du die Liste neu anlegen willst (z.B. um einen anderen Odner "
+                  "auszuwählen), so lösche einfach die Datei TONLOTTO.IDX im "
+                  "Programmverzeichnis."},
+             {"lblUnten.text", "Bitte warten..."},
+             {"cmdRechts.enabled", "no"},
+             {"pointer", "11"}}},
+        ScreenCase{"searchDone",
+                   &FrmMain::showSearchDoneScreen,
+                   {{"lblHead.text", "Suche abgeschlossen"},
+                    {"lblOben.text",
+                     "Die Suche ist beendet." + kParagraph +
+                         "Hinweis: Zur optimalen Ausführung des Programms wird empfohlen, vor dem "
+                         "Klick auf 'Weiter' zu warten, bis die Festplatte nicht mehr arbeitet."},
+                    {"lblUnten.text", "Bitte klicke auf 'Weiter', wenn es losgehen kann..."},
+                    {"cmdRechts.enabled", "yes"},
+                    {"focus", "cmdRechts"},
+                    {"pointer", "0"}}},
+        ScreenCase{"noFiles",
+                   &FrmMain::showNoFilesScreen,
+                   {{"lblHead.text", "Keine MP3-Dateien gefunden"},
+                    {"lblOben.text",
+                     "In dem ausgewählten Ordner bzw. seinen Unterordnern befinden sich keine "
+                     "MP3-Dateien."},
+                    {"lblUnten.text",
+                     "Bitte wiederhole deine Auswahl mit einem erneuten Klick auf 'Weiter' oder "
+                     "wähle 'Abbrechen'."},
+                    {"cmdLinks.text", "&Abbrechen"},
+                    {"cmdRechts.enabled", "yes"},
+                    {"focus", "cmdRechts"},
+                    {"pointer", "0"}}},
+        ScreenCase{"searchCancelled",
+                   &FrmMain::showSearchCancelledScreen,
+                   {{"lblHead.text", "Suche abgebrochen"},
+                    {"lblOben.text",
+                     "Du hast keinen Ordner ausgewählt bzw. die Ordnerauswahl abgebrochen!"},
+                    {"lblUnten.text",
+                     "Bitte wiederhole deine Auswahl mit einem erneuten Klick auf 'Weiter' oder "
+                     "wähle 'Beenden'."},
+                    {"cmdLinks.text", "&Beenden"}}},
+        ScreenCase{"quiz",
+                   &FrmMain::showQuizScreen,
+                   {{"lblHead.text", "Welches Stück hörst du?"},
+                    {"lblUnten.text", "Bitte klicke auf die Schaltfläche des richtigen Songs!"},
+                    {"lblUnten.geometry", "136," + kTopRaised + " 321x49"},
+                    {"cmdLinks.text", "&Beenden"},
+                    {"cmdRechts.text", "&Nächstes >"},
+                    {"fraTipp.shown", "yes"},
+                    {"cmdTipp.shown", "yes"},
+                    {"fraSchumm.shown", "yes"},
+                    {"VScroll1.shown", "yes"},
+                    {"lblSek.shown", "yes"},
+                    {"lblRichtig.shown", "yes"},
+                    {"lblFalsch.shown", "yes"},
+                    {"chkID3.shown", "yes"},
+                    {"lblR.shown", "yes"},
+                    {"lblF.shown", "yes"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrmMainTest, QuizScreenEnablesAllAnswersAndLeavesCountersAlone) {
+    form.cmd(2)->setEnabled(false);  // a tip in the round before
+    form.showQuizScreen();
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_TRUE(form.cmd(k)->isEnabled()) << k;
+    }
+    EXPECT_EQ(form.lblF()->text(), "-1");
+    EXPECT_EQ(form.lblR()->text(), "0");
+    EXPECT_EQ(form.lblOben()->text(), kWelcome);
+    EXPECT_FALSE(form.cmdInfo()->isHidden());
+}
+
+TEST_F(FrmMainTest, MousePointerMapsToQtCursors) {
+    const std::pair<Pointer, Qt::CursorShape> table[] = {
+        {Pointer::ArrowHourglass, Qt::BusyCursor},
+        {Pointer::Hourglass, Qt::WaitCursor},
+        {Pointer::Default, Qt::ArrowCursor},
+    };
+    for (const auto& [pointer, shape] : table) {
+        form.setMousePointer(pointer);
+        EXPECT_EQ(form.mousePointer(), pointer);
+        EXPECT_EQ(form.cursor().shape(), shape);
+        EXPECT_EQ(form.lblOben()->cursor().shape(), shape);  // window-wide
+    }
+}
+
+TEST_F(FrmMainTest, StackingPutsEarlierListedControlsInFront) {
+    auto inFront = [](QWidget* front, QWidget* back) {
+        const auto siblings = front->parentWidget()->children();
+        return siblings.indexOf(front) > siblings.indexOf(back);
+    };
+    const std::pair<QWidget*, QWidget*> overlaps[] = {
+        {form.cmdTipp(), form.fraTipp()},      {form.cmdLinks(), form.Frame2()},
+        {form.cmdRechts(), form.Frame2()},     {form.VScroll1(), form.txtSek()},
+        {form.fraTipp(), form.fraSchumm()},    {form.cmd(1), form.lblOben()},
+        {form.cmd(3), form.lblOben()},         {form.chkID3(), form.lblUnten()},
+        {form.lblFalsch(), form.lblRichtig()}, {form.lblF(), form.lblUnten()},
+        {form.lblR(), form.lblUnten()},        {form.lblRichtig(), form.lblUnten()},
+    };
+    for (const auto& [front, back] : overlaps) {
+        EXPECT_TRUE(inFront(front, back))
+            << front->objectName().toStdString() << " / " << back->objectName().toStdString();
+    }
+    // What the player sees where they overlap.
+    form.showQuizScreen();
+    showActive();
+    EXPECT_EQ(form.childAt(form.cmdTipp()->geometry().center()), form.cmdTipp());
+    const QPoint underFalsch = form.lblFalsch()->geometry().topLeft() + QPoint(2, 2);
+    EXPECT_EQ(form.childAt(underFalsch), form.lblFalsch());
+    EXPECT_EQ(form.Frame2()->childAt(form.VScroll1()->geometry().center()), form.VScroll1());
+}
+
+TEST_F(FrmMainTest, TabOrderSkipsHiddenControls) {
+    showActive();
+    auto tabWalk = [&](int steps) {
+        std::vector<std::string> names;
+        for (int i = 0; i < steps; ++i) {
+            names.push_back(QApplication::focusWidget()->objectName().toStdString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        return names;
+    };
+    EXPECT_EQ(tabWalk(4),
+              (std::vector<std::string>{"cmdRechts", "cmdInfo", "cmdLinks", "cmdRechts"}));
+
+    form.showQuizScreen();
+    for (int k = 1; k <= 3; ++k) {
+        form.cmd(k)->show();
+    }
+    form.cmdRechts()->setFocus();
+    EXPECT_EQ(tabWalk(13),
+              (std::vector<std::string>{"cmdRechts", "cmdInfo", "cmd(1)", "cmd(2)", "cmd(3)",
+                                        "chkID3", "cmdSpeed", "cmdRepeat", "cmdTipp", "txtSek",
+                                        "cmdLinks", "VScroll1", "cmdRechts"}));
+}
+
+struct KeyCase {
+    const char* focus;
+    Qt::Key key;
+    const char* clicked;  // nullptr: the program ends
+};
+
+TEST_F(FrmMainTest, EnterClicksTheFocusedButtonOrCmdRechtsAndEscapeEnds) {
+    const KeyCase table[] = {
+        {"cmdRechts", Qt::Key_Return, "cmdRechts"}, {"txtSek", Qt::Key_Return, "cmdRechts"},
+        {"txtSek", Qt::Key_Enter, "cmdRechts"},     {"chkID3", Qt::Key_Return, "cmdRechts"},
+        {"VScroll1", Qt::Key_Return, "cmdRechts"},  {"cmdTipp", Qt::Key_Return, "cmdTipp"},
+        {"cmd(2)", Qt::Key_Return, "cmd(2)"},       {"cmdSpeed", Qt::Key_Return, "cmdSpeed"},
+        {"cmdRechts", Qt::Key_Escape, nullptr},     {"txtSek", Qt::Key_Escape, nullptr},
+        {"cmd(1)", Qt::Key_Escape, nullptr},        {"VScroll1", Qt::Key_Escape, nullptr},
+    };
+    form.showQuizScreen();
+    for (int k = 1; k <= 3; ++k) {
+        form.cmd(k)->show();
+    }
+    showActive();
+    std::map<std::string, std::unique_ptr<QSignalSpy>> spies;
+    for (auto* button : form.findChildren<QPushButton*>()) {
+        spies[button->objectName().toStdString()] =
+            std::make_unique<QSignalSpy>(button, &QPushButton::clicked);
+    }
+    for (const KeyCase& row : table) {
+        SCOPED_TRACE(std::string(row.focus) + " key " + std::to_string(row.key));
+        exits = 0;
+        for (auto& [name, spy] : spies) {
+            spy->clear();
+        }
+        QWidget* focus = control(row.focus);
+        focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, row.key);
+        for (auto& [name, spy] : spies) {
+            const bool expectClick = row.clicked ? name == row.clicked : name == "cmdLinks";
+            EXPECT_EQ(spy->count(), expectClick ? 1 : 0) << name;
+        }
+        EXPECT_EQ(exits, row.clicked ? 0 : 1);
+        EXPECT_TRUE(form.isVisible());
+    }
+}
+
+TEST_F(FrmMainTest, EnterDoesNothingWhileCmdRechtsIsDisabled) {
+    showActive();
+    form.showSearchingScreen();
+    QSignalSpy clicks(form.cmdRechts(), &QPushButton::clicked);
+    QTest::keyClick(&form, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(exits, 0);
+}
+
+TEST_F(FrmMainTest, AccessKeysClickTheirButtons) {
+    showActive();
+    // Through the window, so that Qt's shortcut map sees the keys as it sees the player's. An
+    // access key clicks after a short animation, hence the waits.
+    QWindow* window = form.windowHandle();
+    QSignalSpy rechts(form.cmdRechts(), &QPushButton::clicked);
+    QTest::keyClick(window, Qt::Key_W, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rechts.count() == 1; }));
+    QTest::keyClick(window, Qt::Key_I, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.shown.size() == 1; }));
+    form.showQuizScreen();
+    QTest::keyClick(window, Qt::Key_3, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.chkID3()->isChecked(); }));
+    EXPECT_EQ(exits, 0);
+    QTest::keyClick(window, Qt::Key_B, Qt::AltModifier);  // "&Beenden"
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exits == 1; }));
+}
+
+TEST_F(FrmMainTest, CmdLinksAndTheCloseBoxEndTheProgramOnEveryScreen) {
+    void (FrmMain::*screens[])() = {&FrmMain::showWelcomeScreen, &FrmMain::showSearchingScreen,
+                                    &FrmMain::showNoFilesScreen,
+                                    &FrmMain::showSearchCancelledScreen, &FrmMain::showQuizScreen};
+    showActive();
+    int expected = 0;
+    for (auto screen : screens) {
+        (form.*screen)();
+        QTest::mouseClick(form.cmdLinks(), Qt::LeftButton);
+        EXPECT_EQ(exits, ++expected);
+        form.close();
+        EXPECT_EQ(exits, ++expected);
+        form.show();
+    }
+}
+
+const QString kInfoText =
+    QStringLiteral("TonLotto V 3.15 von " TONLOTTO_MAKER
+                   "\r\nSeit Version 3.00 auch unter Windows XP lauffähig!\r\n\r\n"
+                   "Aktuelle Version immer auf  " TONLOTTO_WEB
+                   " !\r\n"
+                   "Ich freue mich über Feedback an " TONLOTTO_MAIL " .");
+
+TEST_F(FrmMainTest, InfoBoxFromImgMicAndCmdInfoOnEveryScreen) {
+    showActive();
+    auto before = snapshot(form);
+    QTest::mouseClick(form.imgMic(), Qt::LeftButton);
+    QTest::mouseClick(form.cmdInfo(), Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const auto& box : boxes.shown) {
+        EXPECT_EQ(box.owner, &form);
+        EXPECT_EQ(box.style, 64);
+        EXPECT_EQ(box.title, "Info über");
+        EXPECT_EQ(box.text, kInfoText);
+    }
+    auto after = snapshot(form);
+    before.erase("focus");  // the click gives cmdInfo the focus, as any button click does
+    after.erase("focus");
+    EXPECT_EQ(after, before);
+
+    // After the round start has hidden cmdInfo the picture still opens it.
+    form.showQuizScreen();
+    form.cmdInfo()->hide();
+    QTest::mouseClick(form.imgMic(), Qt::LeftButton);
+    EXPECT_EQ(boxes.shown.size(), 3u);
+    // A press that is released elsewhere is no click.
+    QTest::mousePress(form.imgMic(), Qt::LeftButton);
+    QTest::mouseRelease(form.imgMic(), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(boxes.shown.size(), 3u);
+}
+
+struct ArrowCase {
+    int start;
+    bool upperArrow;
+    int expected;
+};
+
+TEST_F(FrmMainTest, SpinnerUpperArrowRaisesAndLowerArrowLowers) {
+    const ArrowCase table[] = {
+        {4, true, 5},       {4, false, 3}, {0, true, 1},       {9999, false, 9998},
+        {9999, true, 9999}, {0, false, 0}, {9998, true, 9999}, {1, false, 0},
+    };
+    form.showQuizScreen();
+    showActive();
+    QScrollBar* bar = form.VScroll1();
+    const QPoint upper(bar->width() / 2, 2);
+    const QPoint lower(bar->width() / 2, bar->height() - 3);
+    for (const ArrowCase& row : table) {
+        bar->setValue(row.start);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, row.upperArrow ? upper : lower);
+        EXPECT_EQ(bar->value(), row.expected) << row.start << (row.upperArrow ? " up" : " down");
+    }
+    bar->setValue(4);
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 5);
+    QTest::keyClick(bar, Qt::Key_Down);
+    QTest::keyClick(bar, Qt::Key_Down);
+    EXPECT_EQ(bar->value(), 3);
+    QWheelEvent wheelUp(QPointF(6, 10), bar->mapToGlobal(QPointF(6, 10)), {}, QPoint(0, 120),
+                        Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheelUp);
+    EXPECT_EQ(bar->value(), 3 + QApplication::wheelScrollLines());
+}
+
+}  // namespace
