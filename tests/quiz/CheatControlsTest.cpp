@@ -129,29 +129,35 @@ TEST_F(CheatControlsTest, KeyboardDoesNothing) {
     EXPECT_EQ(fx.form.lblF()->text(), "0");  // no further round started
 }
 
-TEST_F(CheatControlsTest, HeldRepeatKeepsTheSnippetGoingAndItsReleaseSilencesAtOnce) {
+TEST_F(CheatControlsTest, HeldButtonKeepsTheSnippetGoingAndItsReleaseSilencesAtOnce) {
     constexpr long kPressPass = 2;
     constexpr long kReleasePass = 60;  // the unheld snippet of 4 s ends after 16 passes
-    double releasedAt = 0.0;
-    bool silentAfterRelease = false;
-    fx.pump.onServe = [&] {
-        if (fx.pump.passes == kPressPass) {
-            QTest::mousePress(fx.form.cmdRepeat(), Qt::LeftButton);
-        } else if (fx.pump.passes == kReleasePass - 1) {
-            EXPECT_TRUE(soundComing()) << "held past the snippet's end";
-        } else if (fx.pump.passes == kReleasePass) {
-            QTest::mouseRelease(fx.form.cmdRepeat(), Qt::LeftButton);
-            releasedAt = fx.clock.now;
-            silentAfterRelease = silent();
-        }
-    };
-    fx.clickRechts();
+    for (const bool repeat : {true, false}) {
+        SCOPED_TRACE(repeat ? "cmdRepeat" : "cmdSpeed");
+        long pass = 0;
+        double releasedAt = 0.0;
+        bool silentAfterRelease = false;
+        fx.pump.onServe = [&] {
+            ++pass;
+            if (pass == kPressPass) {
+                QTest::mousePress(button(fx, repeat), Qt::LeftButton);
+            } else if (pass == kReleasePass - 1) {
+                EXPECT_TRUE(soundComing()) << "held past the snippet's end";
+            } else if (pass == kReleasePass) {
+                QTest::mouseRelease(button(fx, repeat), Qt::LeftButton);
+                releasedAt = fx.clock.now;
+                silentAfterRelease = silent();
+            }
+        };
+        fx.clickRechts();
 
-    EXPECT_TRUE(silentAfterRelease);
-    EXPECT_FALSE(fx.form.down());
-    EXPECT_GT(fx.pump.passes, kReleasePass);
-    // The wait ends the snippet's length after the last pass that found the button held.
-    EXPECT_NEAR(fx.clock.now - releasedAt, 4.0, 0.5);
+        EXPECT_TRUE(silentAfterRelease);
+        EXPECT_FALSE(fx.form.down());
+        EXPECT_EQ(fx.mp1.rate(), 1.0);
+        EXPECT_GT(pass, kReleasePass);
+        // The wait ends the snippet's length after the last pass that found the button held.
+        EXPECT_NEAR(fx.clock.now - releasedAt, 4.0, 0.5);
+    }
 }
 
 TEST_F(CheatControlsTest, HeldSpeedPlaysAtDoubleTempoWithThePitchKept) {
