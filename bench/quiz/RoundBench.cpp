@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,24 +47,35 @@ double medianMs(std::vector<double> values) {
     return values[values.size() / 2] * 1000.0;
 }
 
+struct Latency {
+    double firstSampleMs;   // click to the first sample handed to the output
+    double snippetStartMs;  // click to the first pass of the snippet wait (Play has returned)
+};
+
 // Clicks cmdRechts `rounds` times; each snippet ends as soon as its first sample has arrived.
-double clickToFirstSampleMs(GameFixture& fx, int rounds) {
-    std::vector<double> latencies;
+Latency clickToFirstSample(GameFixture& fx, int rounds) {
+    std::vector<double> firstSample;
+    std::vector<double> snippetStart;
     fx.clock.step = 0.0;
     fx.pump.realWait = false;
     for (int round = 0; round < rounds; ++round) {
         fx.mp1Output->clearRecording();
+        std::optional<SteadyTime::time_point> firstPass;
         fx.pump.onServe = [&] {
+            if (!firstPass) {
+                firstPass = SteadyTime::now();
+            }
             if (fx.mp1Output->firstFrameTime()) {
                 fx.clock.now += 1000.0;
             }
         };
         const SteadyTime::time_point clicked = SteadyTime::now();
         fx.clickRechts();
-        latencies.push_back(seconds(*fx.mp1Output->firstFrameTime() - clicked));
+        firstSample.push_back(seconds(*fx.mp1Output->firstFrameTime() - clicked));
+        snippetStart.push_back(seconds(*firstPass - clicked));
     }
     fx.pump.onServe = nullptr;
-    return medianMs(latencies);
+    return {medianMs(firstSample), medianMs(snippetStart)};
 }
 
 double processCpuSeconds() {
@@ -128,11 +140,12 @@ int main(int argc, char** argv) {
         const int rounds = lines > 100'000 ? 11 : 51;
         for (const bool tags : {false, true}) {
             fx.form.chkID3()->setChecked(tags);
-            const double ms = clickToFirstSampleMs(fx, rounds);
+            const Latency latency = clickToFirstSample(fx, rounds);
             std::printf(
-                "  %8ld lines, tag option %-3s: %7.2f ms over %d rounds (target < %d ms "
-                "at 10,000 lines)\n",
-                lines, tags ? "on" : "off", ms, rounds, tags ? 25 : 20);
+                "  %8ld lines, tag option %-3s: %7.2f ms (snippet started after %6.2f "
+                "ms), median of %d rounds; target < %d ms at 10,000 lines\n",
+                lines, tags ? "on" : "off", latency.firstSampleMs, latency.snippetStartMs, rounds,
+                tags ? 25 : 20);
         }
     }
     fx.form.chkID3()->setChecked(false);
