@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Start-up of the real game to its visible window, and its resident memory once shown.
+# Needs an X display (e.g. Xvfb :21 & DISPLAY=:21) and xdotool.
+# Usage: bench/app/real-startup.sh <build>/bin/tonlotto [runs]
+set -euo pipefail
+game=${1:?path to tonlotto}
+runs=${2:-5}
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cd "$folder"
+for ((i = 1; i <= runs; i++)); do
+    start=$(date +%s.%N)
+    SDL_AUDIODRIVER=dummy "$game" &
+    pid=$!
+    # Poll ourselves: xdotool's own --sync waits half a second between its looks.
+    until xdotool search --onlyvisible --pid "$pid" --name "TonLotto" >/dev/null 2>&1; do
+        sleep 0.005
+    done
+    shown=$(date +%s.%N)
+    sleep 0.3
+    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    printf 'run %d: start to visible window %.3f s, resident memory %.1f MiB\n' \
+        "$i" "$(echo "$shown - $start" | bc -l)" "$(echo "$rss / 1024" | bc -l)"
+done
