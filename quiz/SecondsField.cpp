@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
-#include "KeyCodes.h"
-#include "NumberText.h"
 #include "app/FrmMain.h"
+#include "quiz/KeyCodes.h"
+#include "quiz/NumberText.h"
 
 namespace {
 
