@@ -3,6 +3,7 @@
 
 #include "app/Clock.h"
 #include "app/EventPump.h"
+#include "app/ExitSignals.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "app/RandomSource.h"
@@ -15,6 +16,7 @@
 #include "quiz/Game.h"
 
 int main(int argc, char** argv) {
+    installExitOnSignals();
     QApplication app(argc, argv);
 
     MediaPlayer mp1(makeSdlOutput());
