@@ -17,3 +17,15 @@ if(TONLOTTO_SANITIZE)
 else()
   set(TONLOTTO_SANITIZER_ENV "")
 endif()
+
+# libFuzzer targets under tests/fuzz (clang only). The whole build gets the fuzzer's coverage
+# instrumentation and ASan with UBSan, so the fuzzers see into the game's code they call.
+option(TONLOTTO_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+if(TONLOTTO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TONLOTTO_FUZZ needs clang, e.g. -DCMAKE_CXX_COMPILER=clang++-14")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -125,10 +125,14 @@ void SongSearch::waitTenSeconds() {
 }
 
 std::string SongSearch::readFirstItem() const {
+    return readFirstItem(m_indexFolder);
+}
+
+std::string SongSearch::readFirstItem(const std::filesystem::path& indexFolder) {
     // The item: the head of the index up to its first comma or the end of its first line, leading
     // blanks skipped. An index that cannot be found, opened or read gives no item.
     try {
-        LineReader reader(SongIndex(m_indexFolder).locate());
+        LineReader reader(SongIndex(indexFolder).locate());
         std::string line;
         if (!reader.readLine(line)) {
             return {};

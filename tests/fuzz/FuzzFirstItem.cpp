@@ -1,0 +1,46 @@
+// Fuzzes the search's first-item read on arbitrary bytes as an index file, against a plain
+// reading of the rule: the head of the file up to its first comma or the end of its first line
+// (CR, or CR LF), leading blanks skipped.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "index/SongIndex.h"
+#include "index/SongSearch.h"
+#include "tests/fuzz/FuzzFolder.h"
+
+namespace {
+
+std::string expectedItem(std::string_view file) {
+    std::size_t at = 0;
+    while (at < file.size() && file[at] == ' ') {
+        ++at;
+    }
+    std::string item;
+    while (at < file.size() && file[at] != '\r' && file[at] != ',') {
+        item += file[at++];
+    }
+    return item;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const FuzzFolder folder;
+    const std::string_view file(reinterpret_cast<const char*>(data), size);
+    {
+        std::ofstream out(folder.path() / std::string(SongIndex::kFileName),
+                          std::ios::binary | std::ios::trunc);
+        out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    }
+    if (SongSearch::readFirstItem(folder.path()) != expectedItem(file)) {
+        std::fprintf(stderr, "first item differs from the rule\n");
+        std::abort();
+    }
+    return 0;
+}

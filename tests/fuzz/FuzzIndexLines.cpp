@@ -1,0 +1,215 @@
+// Fuzzes the index's line reading and WandleUmlaute on arbitrary bytes as an index file.
+//
+// Input: byte 0 holds flags, byte 1 a line number to pass over, the rest is the file. With flag
+// 1 the file is led by a stretch of long lines so that the fuzzed bytes straddle the reader's
+// block boundary. Every property is checked against a plain byte-by-byte splitter.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+
+#include "index/LineReader.h"
+#include "index/SongIndex.h"
+#include "tests/fuzz/FuzzFolder.h"
+
+namespace {
+
+struct Line {
+    std::size_t start;
+    std::string bytes;
+    std::string end;  // "", "\r" or "\r\n"
+};
+
+// A line ends at CR, at CR LF (one line end) or at the end of the file; a lone LF is part of it.
+std::vector<Line> splitLines(std::string_view file) {
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < file.size()) {
+        Line line{start, {}, {}};
+        std::size_t at = start;
+        while (at < file.size() && file[at] != '\r') {
+            line.bytes += file[at++];
+        }
+        if (at < file.size()) {
+            line.end = (at + 1 < file.size() && file[at + 1] == '\n') ? "\r\n" : "\r";
+        }
+        start = at + line.end.size();
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "property broken: %s\n", what);
+        std::abort();
+    }
+}
+
+bool isLosslessUtf8(const std::string& text) {
+    const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+char16_t umlautLetter(unsigned char byte) {
+    switch (byte) {
+        case 0x8E:
+            return u'Ä';
+        case 0x99:
+            return u'Ö';
+        case 0x9A:
+            return u'Ü';
+        case 0x84:
+            return u'ä';
+        case 0x94:
+            return u'ö';
+        case 0x81:
+            return u'ü';
+        case 0xE1:
+            return u'ß';
+        default:
+            return 0;
+    }
+}
+
+void checkDecoding(const std::string& line) {
+    const std::string text = WandleUmlaute(line);
+    require(isLosslessUtf8(text), "WandleUmlaute gives valid UTF-8");
+    if (isLosslessUtf8(line)) {
+        require(text == line, "a valid UTF-8 line stays byte for byte");
+        return;
+    }
+    // Every byte became one character of the Basic Multilingual Plane.
+    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    require(static_cast<std::size_t>(decoded.size()) == line.size(), "one character per byte");
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        const char16_t got = decoded[static_cast<qsizetype>(i)].unicode();
+        if (const char16_t letter = umlautLetter(byte)) {
+            require(got == letter, "an umlaut byte becomes its letter");
+        } else if (byte < 0x80 || byte >= 0xA0) {
+            require(got == byte, "ASCII and Latin-1 bytes keep their code point");
+        } else {
+            require(got >= 0x80, "a Windows-1252 byte becomes no ASCII character");
+        }
+    }
+}
+
+constexpr std::size_t kLeadLineBytes = 4094;
+
+std::string fileFrom(const std::uint8_t* data, std::size_t size, std::size_t leadBytes) {
+    std::string file;
+    if (leadBytes > 0) {
+        // Long lines up to a few bytes before the block boundary, so that the fuzzed bytes
+        // straddle it; the cut may fall inside a CR LF.
+        const std::string leadLine = std::string(kLeadLineBytes, 'x') + "\r\n";
+        while (file.size() < leadBytes) {
+            file += leadLine;
+        }
+        file.resize(leadBytes);
+    }
+    file.append(reinterpret_cast<const char*>(data), size);
+    return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    static const FuzzFolder folder;
+    // Flag 1: the fuzzed bytes start 0 to 15 bytes before the block boundary.
+    const std::size_t leadBytes =
+        (data[0] & 1) != 0 ? LineReader::kBlockBytes - ((data[0] >> 1) & 15U) : 0;
+    const std::string file = fileFrom(data + 2, size - 2, leadBytes);
+    const std::filesystem::path path = folder.path() / std::string(SongIndex::kFileName);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    }
+    const std::vector<Line> lines = splitLines(file);
+    const auto count = static_cast<std::int64_t>(lines.size());
+
+    // Joined with their ends, the lines give back the file; the reader finds the same lines.
+    {
+        std::string joined;
+        for (const Line& line : lines) {
+            joined += line.bytes + line.end;
+        }
+        require(joined == file, "lines and ends give back the file");
+        LineReader reader(path);
+        require(reader.atEnd() == file.empty(), "atEnd before any read");
+        std::string line;
+        for (const Line& expected : lines) {
+            require(reader.readLine(line), "a line is there");
+            require(line == expected.bytes, "readLine gives the line's bytes");
+            require(reader.lastLineStart() == static_cast<std::int64_t>(expected.start),
+                    "lastLineStart after readLine");
+        }
+        require(!reader.readLine(line) && line.empty(), "no line after the last");
+        require(reader.atEnd(), "atEnd after the last line");
+        reader.close();
+    }
+
+    // Counting passes over every line and knows where the last one starts.
+    {
+        LineReader reader(path);
+        require(reader.skipLines(std::numeric_limits<std::int64_t>::max()) == count,
+                "skipLines counts the lines");
+        if (count > 0) {
+            require(reader.lastLineStart() == static_cast<std::int64_t>(lines.back().start),
+                    "lastLineStart after counting");
+        }
+    }
+
+    // Passing over k lines, then reading: line k + 1; going back: line k.
+    const std::int64_t k = data[1] % (count + 2);
+    {
+        LineReader reader(path);
+        const std::int64_t passed = reader.skipLines(k);
+        require(passed == std::min(k, count), "skipLines passes over what is there");
+        const std::int64_t lastStart = reader.lastLineStart();
+        std::string line;
+        require(reader.readLine(line) == (k < count), "a line after the passed ones");
+        if (k < count) {
+            require(line == lines[static_cast<std::size_t>(k)].bytes, "line k + 1 after skipping");
+        }
+        if (passed > 0) {
+            reader.seekToLine(lastStart);
+            require(reader.readLine(line), "the line passed last can be read again");
+            require(line == lines[static_cast<std::size_t>(passed - 1)].bytes,
+                    "seekToLine(lastLineStart) reads the line passed last");
+        }
+    }
+
+    // The index operations on the same file.
+    const SongIndex index(folder.path());
+    const auto counted = index.ZaehleTitel();
+    if (file.empty()) {
+        require(!counted && !std::filesystem::exists(path), "an empty index is deleted");
+        return 0;
+    }
+    require(counted == count, "ZaehleTitel counts the lines");
+    PreviousNumber previous;
+    const double r = static_cast<double>(data[1]) / 256.0;
+    const std::string drawn = index.ZieheTitel(count, previous, [r] { return r; });
+    const auto z = static_cast<std::size_t>(static_cast<double>(count) * r);
+    require(previous.value == static_cast<std::int64_t>(z) + 1, "the number drawn is kept");
+    require(drawn == WandleUmlaute(lines[z].bytes), "ZieheTitel gives the drawn line, decoded");
+
+    for (const Line& line : lines) {
+        if (line.start + kLeadLineBytes + 2 > leadBytes) {  // the lead's lines say nothing new
+            checkDecoding(line.bytes);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,72 @@
+// Writes the fuzzers' seed corpora into the folder given: index-lines/, player-open/ and
+// first-item/, made from the game's own kinds of input (listing lines, tagged MP3 tones).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "tests/support/Mp3Fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeSeed(const fs::path& folder, const std::string& name, const std::string& bytes) {
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Index files as listings write them, and their odd shapes.
+const std::vector<std::string> kIndexes = {
+    "",
+    "\r\n",
+    "C:\\MP3\\Abba\\Waterloo.mp3\r\nC:\\MP3\\M\x81nchen.mp3\r\n",
+    "C:\\MP3\\\x8E\x99\x9A\x84\x94\x81\xE1.mp3\r\nC:\\MP3\\caf\x82.mp3",
+    "/home/spieler/Musik/Grö\xC3\x9F\x65.mp3\r\n/home/spieler/Musik/\xE2\x82\xAC.mp3\r\n",
+    "a\rb\nc\r\n\r\r\n\n",
+    "(keine Dateien)\r\n",
+    "   C:\\Lied, mit Komma.mp3\r\nzweite\r\n",
+    "\xF0\x9F\x8E\xB5\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\r\n",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: FuzzSeeds CORPUS-FOLDER\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    int n = 0;
+    for (const std::string& index : kIndexes) {
+        const std::string name = "seed" + std::to_string(n++);
+        writeSeed(root / "first-item", name, index);
+        // Flags and a line number lead each input of the line fuzzer; flag 1 straddles a block.
+        writeSeed(root / "index-lines", name, std::string("\x00\x01", 2) + index);
+        writeSeed(root / "index-lines", name + "-straddle", std::string("\x01\x02", 2) + index);
+    }
+
+    const fs::path songs = root / "songs";
+    fs::create_directories(songs);
+    const std::vector<std::pair<ToneSpec, TagSpec>> tones = {
+        {{440.0, 0.2}, {}},
+        {{523.0, 0.2, 0.0, 22050, 1}, {"Interpret", "Titel", TagKind::Id3v2}},
+        {{660.0, 0.2, 0.05, 44100, 2}, {"Ärzte", "Schrei nach Liebe", TagKind::Id3v2Utf16}},
+        {{330.0, 0.2, 0.0, 32000, 2}, {"", "Nur Titel", TagKind::Id3v1}},
+        {{880.0, 0.2, 0.0, 48000, 1}, {"Nur Interpret", "", TagKind::Ape}},
+        {{440.0, 0.3, 0.0, 44100, 2, 0.0, true}, {"VBR", "Stück", TagKind::Id3v2, 600}},
+    };
+    for (const auto& [tone, tags] : tones) {
+        const std::string name = "seed" + std::to_string(n++) + ".mp3";
+        const fs::path song = makeToneMp3(songs, name, tone, tags);
+        fs::create_directories(root / "player-open");
+        fs::copy_file(song, root / "player-open" / name, fs::copy_options::overwrite_existing);
+    }
+    fs::remove_all(songs);
+    return 0;
+}
