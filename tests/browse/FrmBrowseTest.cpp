@@ -56,7 +56,7 @@ protected:
         makeFolder("B/songs");
         drives.driveList = {{driveA, QStringLiteral("ALPHA")}, {driveB, {}}};
         drives.current = music;
-        form.setExitAction([] {});
+        form.setExitAction([this] { ++programEnds; });
     }
 
     std::string makeFolder(const std::string& relative) {
@@ -110,6 +110,7 @@ protected:
     std::unique_ptr<FrmBrowse> chooser;
     std::vector<std::string> searches;
     bool shownDuringSearch = false;
+    int programEnds = 0;
 };
 
 TEST_F(FrmBrowseTest, OpensWithItsControlsInPlaceAndTheDriveListFocused) {
@@ -294,6 +295,8 @@ TEST_F(FrmBrowseTest, EscapeDoesWhatAbbrechenDoes) {
         EXPECT_TRUE(searches.empty());
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        // Escape is the dialog's: it never reaches the main window, where it ends the game.
+        EXPECT_EQ(programEnds, 0);
     }
 }
 
@@ -304,6 +307,7 @@ TEST_F(FrmBrowseTest, TheCloseBoxOnlyCloses) {
     EXPECT_TRUE(dialog.close());
 
     EXPECT_EQ(mainScreen(), before);
+    EXPECT_EQ(programEnds, 0);
     EXPECT_TRUE(searches.empty());
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
