@@ -19,20 +19,11 @@
 #include "index/FolderWalk.h"
 #include "index/IndexListing.h"
 #include "index/IndexWriter.h"
+#include "tests/index/FileBytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void makeFile(const fs::path& file) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << "x";
-}
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The index's lines; fails the test unless every line, the last one too, ends in CR LF and no
 // other CR or LF stands in the file.

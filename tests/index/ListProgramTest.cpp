@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "index/ListingArguments.h"
+#include "tests/index/FileBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -30,16 +31,6 @@ Outcome runListing(const fs::path& workingDirectory, const QStringList& argument
     EXPECT_TRUE(listing.waitForFinished(30000));
     EXPECT_EQ(listing.exitStatus(), QProcess::NormalExit);
     return {listing.exitCode(), listing.readAllStandardError()};
-}
-
-void makeFile(const fs::path& file) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << "x";
-}
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class ListProgram : public ::testing::Test {

@@ -30,6 +30,7 @@
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/ScriptedClock.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/index/FileBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -48,16 +49,6 @@ std::vector<std::string> sortedLines(const std::string& bytes) {
     }
     std::sort(lines.begin(), lines.end());
     return lines;
-}
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void makeFile(const fs::path& file) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << "x";
 }
 
 // One pass of the wait: lets the test look at the window and move the clock.
