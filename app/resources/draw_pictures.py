@@ -6,6 +6,8 @@ Writes, next to this script:
   imgLogo.gif   120 x 228, 256-colour palette, opaque: dark blue stripes, a white box, the motif
   tonlotto.ico  32 x 32 in 16 colours and in true colour, each with its transparency mask
   tonlotto.png  32 x 32 true colour with alpha, for the desktop's icon theme
+  icons/hicolor/<n>x<n>/apps/org.example.TonLotto.png  the desktop's icon theme, 16 to 256
+  icons/hicolor/scalable/apps/org.example.TonLotto.svg  the same motif as a scalable picture
 
 Python standard library only; run it again after changing the drawing.
 """
@@ -53,7 +55,14 @@ CABLE = bezier([(21.6, 21.6), (26.5, 27.0), (22.0, 31.5), (13.0, 29.0)]) + \
 HEAD_X, HEAD_Y, HEAD_R = 10.5, 10.5, 7.2
 
 
+CABLE_WIDTH = 1.6
+CABLE_BOX = (min(x for x, _ in CABLE) - 1, min(y for _, y in CABLE) - 1,
+             max(x for x, _ in CABLE) + 1, max(y for _, y in CABLE) + 1)
+
+
 def cable(x, y):
+    if not (CABLE_BOX[0] <= x <= CABLE_BOX[2] and CABLE_BOX[1] <= y <= CABLE_BOX[3]):
+        return None
     for (ax, ay), (bx, by) in zip(CABLE, CABLE[1:]):
         if segment_distance(x, y, ax, ay, bx, by)[0] <= 0.8:
             return BLACK
@@ -133,12 +142,11 @@ SHAPES = [cable, handle, collar, head, notes]
 
 
 def motif(x, y):
-    colour = None
-    for shape in SHAPES:
+    for shape in reversed(SHAPES):
         c = shape(x, y)
         if c is not None:
-            colour = c
-    return colour
+            return c
+    return None
 
 
 def render_motif(size, samples):
@@ -346,6 +354,139 @@ def write_ico(path, rgba):
 
 
 # ---------------------------------------------------------------------------------------------
+# The same motif as a scalable picture for the desktop's icon theme, built from the shapes'
+# own figures so that it matches the pixel pictures.
+
+def rgb(colour):
+    return "#%02x%02x%02x" % colour
+
+
+def f(v):
+    return ("%.3f" % v).rstrip("0").rstrip(".")
+
+
+def handle_outline(inset, t_end=1.0, steps=24):
+    """The tapered handle (from the head to the cable) as a closed path, shrunk by inset."""
+    (ax, ay), (bx, by) = (14.0, 14.0), (21.4, 21.4)
+    length = math.hypot(bx - ax, by - ay)
+    ux, uy = (bx - ax) / length, (by - ay) / length
+    nx, ny = uy, -ux  # to the upper right
+    r0, r1 = 3.3 - inset, 3.3 - 1.1 * t_end - inset
+    ex, ey = ax + t_end * (bx - ax), ay + t_end * (by - ay)
+    # The flanks touch both end circles; their angle follows from the radius difference.
+    phi = math.asin((r0 - r1) / (t_end * length))
+    points = []
+    # Angles count from the upper-right side towards the cable end.
+    for i in range(steps + 1):  # the cable end, round
+        a = phi + i * (math.pi - 2 * phi) / steps
+        c, s = math.cos(a), math.sin(a)
+        points.append((ex + r1 * (c * nx + s * ux), ey + r1 * (c * ny + s * uy)))
+    for i in range(steps + 1):  # the head end, round
+        a = math.pi - phi + i * (math.pi + 2 * phi) / steps
+        c, s = math.cos(a), math.sin(a)
+        points.append((ax + r0 * (c * nx + s * ux), ay + r0 * (c * ny + s * uy)))
+    return "M" + " L".join(f(x) + " " + f(y) for x, y in points) + " Z"
+
+
+def handle_stripe():
+    (ax, ay), (bx, by) = (14.0, 14.0), (21.4, 21.4)
+    s2 = math.sqrt(2)
+    points = []
+    for t, lo_hi in ((0.0, 0), (0.95, 0), (0.95, 1), (0.0, 1)):
+        radius = 3.3 - 1.1 * t
+        side = 0.35 * radius + (-0.2 if lo_hi == 0 else 0.9)
+        px, py = ax + t * (bx - ax), ay + t * (by - ay)
+        points.append((px + side / s2, py - side / s2))
+    return "M" + " L".join(f(x) + " " + f(y) for x, y in points) + " Z"
+
+
+def mesh_lines():
+    """The head's wire mesh: bands 0.5 wide in x + y and in x - y, every 2.4 units."""
+    width = 0.5 / math.sqrt(2)
+    lines = []
+    low, high = HEAD_X - HEAD_R, HEAD_X + HEAD_R
+    for k in range(int((2 * low) // 2.4) - 1, int((2 * high) // 2.4) + 2):
+        c = 2.4 * k + 0.25  # x + y = c
+        lines.append((c - 40, 40, c + 40, -40))
+    for k in range(int((low - high) // 2.4) - 1, int((high - low) // 2.4) + 2):
+        c = 2.4 * k + 0.25  # x - y = c
+        lines.append((c - 40, -40, c + 40, 40))
+    return width, lines
+
+
+def motif_svg():
+    cable_path = "M21.6 21.6 C26.5 27 22 31.5 13 29 C7 27.5 4 29 1.5 31"
+    angle = math.degrees(-0.45)
+    mesh_width, mesh = mesh_lines()
+    parts = [
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 32 32">',
+        "  <title>TonLotto</title>",
+        "  <defs>",
+        '    <radialGradient id="silver" gradientUnits="userSpaceOnUse" cx="%s" cy="%s" r="%s">'
+        % (f(HEAD_X - 2.6), f(HEAD_Y - 2.8), f(HEAD_R * 1.6)),
+        '      <stop offset="0" stop-color="#f5f5f5"/>',
+        '      <stop offset="1" stop-color="#787878"/>',
+        "    </radialGradient>",
+        '    <clipPath id="ball"><circle cx="%s" cy="%s" r="%s"/></clipPath>'
+        % (f(HEAD_X), f(HEAD_Y), f(HEAD_R - 0.9)),
+        "  </defs>",
+        '  <path d="%s" fill="none" stroke="%s" stroke-width="%s" stroke-linecap="round"'
+        ' stroke-linejoin="round"/>' % (cable_path, rgb(BLACK), f(CABLE_WIDTH)),
+        '  <path d="%s" fill="%s"/>' % (handle_outline(0.0), rgb(BLACK)),
+        '  <path d="%s" fill="%s"/>' % (handle_outline(0.55), rgb(HANDLE)),
+        '  <path d="%s" fill="%s"/>' % (handle_stripe(), rgb(HANDLE_LIGHT)),
+        '  <line x1="14.3" y1="14.3" x2="15.6" y2="15.6" stroke="#9696a0" stroke-width="7.2"'
+        ' stroke-linecap="round"/>',
+        '  <circle cx="%s" cy="%s" r="%s" fill="%s"/>'
+        % (f(HEAD_X), f(HEAD_Y), f(HEAD_R), rgb(OUTLINE)),
+        '  <circle cx="%s" cy="%s" r="%s" fill="url(#silver)"/>'
+        % (f(HEAD_X), f(HEAD_Y), f(HEAD_R - 0.9)),
+        '  <g clip-path="url(#ball)" stroke="#000" stroke-width="%s" opacity="0.38">'
+        % f(mesh_width),
+    ]
+    parts += ['    <line x1="%s" y1="%s" x2="%s" y2="%s"/>' % tuple(map(f, line)) for line in mesh]
+    parts += [
+        "  </g>",
+        '  <g fill="%s">' % rgb(NOTE),
+        '    <ellipse cx="22.6" cy="13" rx="2.3" ry="1.6" transform="rotate(%s 22.6 13)"/>'
+        % f(angle),
+        '    <ellipse cx="28.4" cy="10.6" rx="2.3" ry="1.6" transform="rotate(%s 28.4 10.6)"/>'
+        % f(angle),
+        '    <rect x="24.05" y="3.6" width="1.1" height="8.8"/>',
+        '    <rect x="29.85" y="1.2" width="1.1" height="8.8"/>',
+        '    <path d="M24.05 %s L30.95 %s L30.95 %s L24.05 %s Z"/>'
+        % (f(3.6 - 0.2 + 0.55 * 2.4 / 5.8), f(1.2 - 0.2 - 0.55 * 2.4 / 5.8),
+           f(1.2 + 1.9 - 0.55 * 2.4 / 5.8), f(3.6 + 1.9 + 0.55 * 2.4 / 5.8)),
+        "  </g>",
+        '  <g fill="%s">' % rgb(NOTE_2),
+        '    <ellipse cx="27" cy="22" rx="2" ry="1.4" transform="rotate(%s 27 22)"/>' % f(angle),
+        '    <rect x="28.3" y="15" width="0.9" height="6.6"/>',
+        '    <line x1="28.75" y1="15.4" x2="31" y2="18.6" stroke="%s" stroke-width="1.3"'
+        ' stroke-linecap="round"/>' % rgb(NOTE_2),
+        "  </g>",
+        "</svg>",
+    ]
+    return "\n".join(parts) + "\n"
+
+
+ICON_ID = "org.example.TonLotto"
+# Pixel sizes of the icon theme, each with its samples per pixel side for the smoothing.
+THEME_SIZES = [(16, 8), (32, 6), (48, 5), (64, 4), (128, 3), (256, 3)]
+
+
+def write_theme_icons():
+    theme = os.path.join(HERE, "icons", "hicolor")
+    for size, samples in THEME_SIZES:
+        folder = os.path.join(theme, "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        write_png(os.path.join(folder, ICON_ID + ".png"), render_motif(size, samples))
+    folder = os.path.join(theme, "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, ICON_ID + ".svg"), "w") as out:
+        out.write(motif_svg())
+
+
+# ---------------------------------------------------------------------------------------------
 
 def main():
     icon = render_motif(32, 6)
@@ -375,6 +516,8 @@ def main():
         for x, p in enumerate(row):
             logo[box_y + 4 + y][box_x + 4 + x] = over(p, white)
     write_gif(os.path.join(HERE, "imgLogo.gif"), logo)
+
+    write_theme_icons()
 
 
 if __name__ == "__main__":
