@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QFont>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QPixmap>
 
 #include "app/ClickableLabel.h"
+#include "app/CounterLabel.h"
 #include "app/MessageBoxes.h"
 #include "app/RandomSource.h"
 #include "app/SpinnerScrollBar.h"
@@ -54,15 +56,19 @@ Widget* place(Widget* widget, const QString& name, QRect geometry) {
 
 // A label as the game draws one: plain text, wrapped at word boundaries, cut at its own box,
 // painted on its own background.
-QLabel* makeLabel(QWidget* parent, const char* name, QRect geometry, const QString& caption,
-                  Qt::Alignment horizontal = Qt::AlignLeft) {
-    auto* label = place(new QLabel(parent), QString::fromLatin1(name), geometry);
+QLabel* setUpLabel(QLabel* label, const char* name, QRect geometry, const QString& caption,
+                   Qt::Alignment horizontal = Qt::AlignLeft) {
+    place(label, QString::fromLatin1(name), geometry);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(horizontal | Qt::AlignTop);
     label->setAutoFillBackground(true);
     label->setText(caption);
     return label;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, QRect geometry, const QString& caption) {
+    return setUpLabel(new QLabel(parent), name, geometry, caption);
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry, const QString& caption) {
@@ -90,6 +96,52 @@ void setBackground(QWidget* widget, QColor colour) {
     widget->setAutoFillBackground(true);
 }
 
+// Names and descriptions for screen readers. Buttons, the check box, the frame with a title and
+// the text labels are named by their captions, which Qt reads at each request, so a caption
+// written later (the answer buttons' song names, a new screen) is what is read; the score labels
+// say what they count. Descriptions say what a control does where its caption does not.
+void describeForAssistiveTechnology(FrmMain& form) {
+    form.setAccessibleDescription(
+        QStringLiteral("Musikquiz: Welcher deiner MP3-Songs wird gerade angespielt?"));
+
+    const QString infoText = QStringLiteral("Zeigt die Version und wie du den Autor erreichst.");
+    form.cmdInfo()->setAccessibleDescription(infoText);
+    form.imgMic()->setAccessibleName(QStringLiteral("Info über..."));
+    form.imgMic()->setAccessibleDescription(infoText);
+    form.imgLogo()->setAccessibleName(QStringLiteral("TonLotto-Logo"));
+    form.imgLogo()->setAccessibleDescription(QStringLiteral("Ein Mikrofon mit Noten"));
+
+    form.cmdRechts()->setAccessibleDescription(
+        QStringLiteral("Geht zum nächsten Schritt. Im Quiz beginnt es die nächste Runde; die "
+                       "laufende zählt dann als falsch."));
+    form.cmdLinks()->setAccessibleDescription(QStringLiteral("Beendet das Spiel sofort."));
+    for (int k = 1; k <= 3; ++k) {
+        form.cmd(k)->setAccessibleDescription(
+            QStringLiteral("Antwort %1 von 3: wähle sie, wenn dieser Song gerade spielt.").arg(k));
+    }
+    form.cmdTipp()->setAccessibleDescription(QStringLiteral("Sperrt eine falsche Antwort."));
+    form.fraTipp()->setAccessibleName(QStringLiteral("Tipp"));
+    form.cmdRepeat()->setAccessibleDescription(
+        QStringLiteral("Mit der Maus gedrückt halten: der Song spielt weiter."));
+    form.cmdSpeed()->setAccessibleDescription(
+        QStringLiteral("Mit der Maus gedrückt halten: der Song spielt doppelt so schnell."));
+
+    // The seconds field and its spinner are one setting, named by the label beside them.
+    const QString seconds = QStringLiteral("Sekunden zum Anspielen");
+    form.lblSek()->setBuddy(form.txtSek());
+    form.txtSek()->setAccessibleName(seconds);
+    form.txtSek()->setAccessibleDescription(
+        QStringLiteral("So viele Sekunden lang wird jeder Song angespielt, 0 bis 9999."));
+    form.VScroll1()->setAccessibleName(seconds);
+    form.VScroll1()->setAccessibleDescription(
+        QStringLiteral("Pfeil nach oben: eine Sekunde mehr, Pfeil nach unten: eine weniger."));
+
+    form.lblR()->setAccessibleDescription(QStringLiteral("Zahl der richtigen Antworten"));
+    form.lblF()->setAccessibleDescription(QStringLiteral("Zahl der falschen Antworten"));
+    form.Frame1()->setAccessibleName(QStringLiteral("Überschrift"));
+    form.Frame2()->setAccessibleName(QStringLiteral("Einstellungen und Steuerung"));
+}
+
 // Nothing of the game's own is cleaned up: the index stays as it is, playback dies with the
 // process, a running listing goes on. Safe from inside any wait or message box.
 void endProcessAtOnce() {
@@ -108,8 +160,11 @@ FrmMain::FrmMain(MediaPlayer& mp1, MediaPlayer& id3, MessageBoxes& boxes, Random
       m_exitAction(&endProcessAtOnce) {
     // The pictures live in this static library, so its resources are registered by hand.
     Q_INIT_RESOURCE(app);
+    // Before any label exists: Qt keeps the first interface it makes for an object.
+    QAccessible::installFactory(&CounterLabel::accessibleFactory);
     buildControls();
     setStackingAndTabOrder();
+    describeForAssistiveTechnology(*this);
     load();
 }
 
@@ -189,10 +244,10 @@ void FrmMain::buildControls() {
     m_cmdSpeed = makeButton(m_fraSchumm, "cmdSpeed", twipsRect(120, 240, 1455, 375),
                             QStringLiteral("Schneller !"));
 
-    m_lblF = makeLabel(this, "lblF", twipsRect(3000, 3195, 615, 255), QStringLiteral("-1"),
-                       Qt::AlignRight);
-    m_lblR = makeLabel(this, "lblR", twipsRect(2049, 3195, 615, 255), QStringLiteral("0"),
-                       Qt::AlignRight);
+    m_lblF = setUpLabel(new CounterLabel(QStringLiteral("Falsch"), this), "lblF",
+                        twipsRect(3000, 3195, 615, 255), QStringLiteral("-1"), Qt::AlignRight);
+    m_lblR = setUpLabel(new CounterLabel(QStringLiteral("Richtig"), this), "lblR",
+                        twipsRect(2049, 3195, 615, 255), QStringLiteral("0"), Qt::AlignRight);
     m_lblFalsch =
         makeLabel(this, "lblFalsch", twipsRect(3000, 3000, 1215, 255), QStringLiteral("Falsch:"));
     m_lblFalsch->setFont(formFont(kFontPoints, true));

@@ -96,6 +96,19 @@ void FrmBrowse::buildControls() {
     m_lblDrives->setTextFormat(Qt::PlainText);
     place(m_lblDrives, 120, 120, 5055, 255);
 
+    // For screen readers: each list is named by the label above it; the buttons by their captions.
+    m_lblDrives->setBuddy(m_drivelist);
+    m_drivelist->setAccessibleName(QStringLiteral("Laufwerke"));
+    m_drivelist->setAccessibleDescription(
+        QStringLiteral("Das Laufwerk, auf dem der Ordner liegt."));
+    m_lblFolders->setBuddy(m_Dirlist);
+    m_Dirlist->setAccessibleName(QStringLiteral("Ausgewählter Ordner"));
+    m_Dirlist->setAccessibleDescription(
+        QStringLiteral("Enter oder ein Doppelklick öffnet den markierten Ordner."));
+    m_cmdOk->setAccessibleDescription(
+        QStringLiteral("Sucht im geöffneten Ordner und allen Unterordnern nach MP3-Dateien."));
+    m_cmdCancel->setAccessibleDescription(QStringLiteral("Bricht die Ordnerwahl ab."));
+
     setTabOrder(m_drivelist, m_Dirlist);
     setTabOrder(m_Dirlist, m_cmdCancel);
     setTabOrder(m_cmdCancel, m_cmdOk);

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "tests/quiz/GameFixture.h"
+
+namespace {
+
+QAccessibleInterface* accessible(QObject* object) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    EXPECT_NE(iface, nullptr) << object->objectName().toStdString();
+    return iface;
+}
+
+QString nameOf(QObject* object) {
+    QAccessibleInterface* iface = accessible(object);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QString descriptionOf(QObject* object) {
+    QAccessibleInterface* iface = accessible(object);
+    return iface ? iface->text(QAccessible::Description) : QString();
+}
+
+class AccessibilityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        songs = {fx.song("Erstes Lied.mp3", {.hz = 440.0}, {"Anna", "Morgen", TagKind::Id3v2}),
+                 fx.song("Zweites & Drittes.mp3", {.hz = 550.0}),
+                 fx.song("Drittes Lied.mp3", {.hz = 660.0}, {"Cora", "Abend", TagKind::Id3v2})};
+        fx.writeIndex(songs);
+    }
+
+    // The next round draws lines 1, 2, 3 onto the buttons and plays the first.
+    void queueRound() {
+        for (const double r : {0.1, 0.5, 0.9, 0.2}) {
+            fx.random.queue.push_back(r);
+        }
+    }
+    void startRound() {
+        queueRound();
+        fx.clickRechts();
+    }
+
+    GameFixture fx;
+    std::vector<std::string> songs;
+};
+
+TEST_F(AccessibilityTest, EveryControlOfTheQuizScreenIsNamed) {
+    startRound();
+    FrmMain& form = fx.form;
+    struct Row {
+        QWidget* control;
+        QAccessible::Role role;
+        const char* name;
+        bool described;
+    };
+    const Row rows[] = {
+        {&form, QAccessible::Dialog, "TonLotto  V" TONLOTTO_VERSION, true},
+        {form.chkID3(), QAccessible::CheckBox,
+         "ID3-Tags auslesen und statt des Dateinamens anzeigen", true},
+        {form.cmdTipp(), QAccessible::Button, "Tipp !", true},
+        {form.fraTipp(), QAccessible::Border, "Tipp", false},
+        {form.cmdInfo(), QAccessible::Button, "Info über...", true},
+        {form.cmdLinks(), QAccessible::Button, "Beenden", true},
+        {form.cmdRechts(), QAccessible::Button, "Nächstes >", true},
+        {form.Frame2(), QAccessible::Border, "Einstellungen und Steuerung", false},
+        {form.VScroll1(), QAccessible::ScrollBar, "Sekunden zum Anspielen", true},
+        {form.txtSek(), QAccessible::EditableText, "Sekunden zum Anspielen", true},
+        {form.lblSek(), QAccessible::StaticText, "Sekunden zum Anspielen:", false},
+        {form.Frame1(), QAccessible::Border, "Überschrift", false},
+        {form.lblHead(), QAccessible::StaticText, "Welches Stück hörst du?", false},
+        {form.imgMic(), QAccessible::Graphic, "Info über...", true},
+        {form.fraSchumm(), QAccessible::Grouping, "Schummeln (gedrückt halten) ", false},
+        {form.cmdRepeat(), QAccessible::Button, "Weiter !", true},
+        {form.cmdSpeed(), QAccessible::Button, "Schneller !", true},
+        {form.lblF(), QAccessible::StaticText, "Falsch: 0", true},
+        {form.lblR(), QAccessible::StaticText, "Richtig: 0", true},
+        {form.lblFalsch(), QAccessible::StaticText, "Falsch:", false},
+        {form.lblRichtig(), QAccessible::StaticText, "Richtig:", false},
+        {form.imgLogo(), QAccessible::Graphic, "TonLotto-Logo", true},
+        {form.lblUnten(), QAccessible::StaticText,
+         "Bitte klicke auf die Schaltfläche des richtigen Songs!", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.control->objectName().toStdString());
+        QAccessibleInterface* iface = accessible(row.control);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), row.role);
+        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(row.name));
+        EXPECT_EQ(!iface->text(QAccessible::Description).isEmpty(), row.described);
+    }
+    // The field and the spinner are read as one setting, labelled by lblSek.
+    const auto labels = accessible(form.txtSek())->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first->object(), form.lblSek());
+}
+
+TEST_F(AccessibilityTest, AnswerButtonsAreNamedByTheCaptionTheyShow) {
+    startRound();
+    // File names; an ampersand in a name is the caption's access-key mark, as the player sees it.
+    EXPECT_EQ(nameOf(fx.form.cmd(1)), QStringLiteral("Erstes Lied"));
+    EXPECT_EQ(nameOf(fx.form.cmd(2)), QStringLiteral("Zweites  Drittes"));
+    EXPECT_EQ(nameOf(fx.form.cmd(3)), QStringLiteral("Drittes Lied"));
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(accessible(fx.form.cmd(k))->role(), QAccessible::Button);
+        EXPECT_TRUE(descriptionOf(fx.form.cmd(k)).contains(QString::number(k))) << k;
+    }
+
+    // The tag option rewrites the captions; the names follow.
+    fx.form.chkID3()->click();
+    EXPECT_EQ(nameOf(fx.form.cmd(1)), QStringLiteral("Anna - Morgen"));
+    EXPECT_EQ(nameOf(fx.form.cmd(2)), QStringLiteral("Zweites  Drittes"));
+    EXPECT_EQ(nameOf(fx.form.cmd(3)), QStringLiteral("Cora - Abend"));
+}
+
+TEST_F(AccessibilityTest, ScoreLabelsSayWhatTheyCountAsTheCountsChange) {
+    startRound();
+    struct Step {
+        int answer;  // 0: skip the round with cmdRechts
+        const char* right;
+        const char* wrong;
+    };
+    // The first candidate plays every round.
+    const Step steps[] = {{1, "Richtig: 1", "Falsch: 0"},
+                          {2, "Richtig: 1", "Falsch: 1"},
+                          {0, "Richtig: 1", "Falsch: 2"},
+                          {1, "Richtig: 2", "Falsch: 2"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.right) + ", " + step.wrong);
+        queueRound();
+        if (step.answer == 0) {
+            fx.clickRechts();
+        } else {
+            fx.clickAnswer(step.answer);
+        }
+        EXPECT_EQ(nameOf(fx.form.lblR()), QString::fromUtf8(step.right));
+        EXPECT_EQ(nameOf(fx.form.lblF()), QString::fromUtf8(step.wrong));
+    }
+}
+
+}  // namespace
