@@ -98,7 +98,7 @@ void encode(const ToneSpec& tone, const std::filesystem::path& target) {
     }
 }
 
-// Tones already encoded by this program, by their spec.
+// Tones already encoded by this program, by their pitch, length and format.
 class ToneCache {
 public:
     std::filesystem::path get(const ToneSpec& tone) {
