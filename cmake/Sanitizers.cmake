@@ -18,6 +18,26 @@ else()
   set(TONLOTTO_SANITIZER_ENV "")
 endif()
 
+# ThreadSanitizer for every target of the build, with clang or GCC; it does not combine with the
+# other sanitizers. Too slow for scripts/test; run it by hand, e.g.
+#   cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER=clang++-14 -DTONLOTTO_TSAN=ON -DTONLOTTO_WERROR=ON
+#   cmake --build build-tsan -j6 --target MediaPlayerTest SdlOutputTest RoundControllerTest \
+#     CheatControlsTest
+#   ctest --test-dir build-tsan -R "MediaPlayer|SdlOutput|RoundController|CheatControls"
+# A test with any report fails (TSan's exit status 66).
+option(TONLOTTO_TSAN "Build with ThreadSanitizer" OFF)
+if(TONLOTTO_TSAN)
+  if(TONLOTTO_SANITIZE OR TONLOTTO_FUZZ)
+    message(FATAL_ERROR "TONLOTTO_TSAN does not combine with TONLOTTO_SANITIZE or TONLOTTO_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  # Every program gets the clone wrapper that keeps Qt's program starts from breaking TSan.
+  add_library(tonlotto_tsan_vfork OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizers/VforkAsFork.cpp)
+  link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:tonlotto_tsan_vfork>)
+  set(TONLOTTO_SANITIZER_ENV "TSAN_OPTIONS=second_deadlock_stack=1")
+endif()
+
 # libFuzzer targets under tests/fuzz (clang only). The whole build gets the fuzzer's coverage
 # instrumentation and ASan with UBSan, so the fuzzers see into the game's code they call.
 option(TONLOTTO_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
