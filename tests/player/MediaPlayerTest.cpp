@@ -15,6 +15,7 @@
 #include "player/AudioOutput.h"
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
+#include "player/SdlOutput.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/Mp3Fixtures.h"
 
@@ -379,6 +380,52 @@ TEST_F(MediaPlayerTest, PlayerDestroyedWhilePlayingShutsDown) {
         p.player->play();
         ASSERT_TRUE(p.capture->waitForFrames(1000, kPatience));
         p.player.reset();
+    }
+}
+
+// The game thread plays, halts, switches tempo and clips in any order while the output pulls, on
+// both outputs, and drops the player wherever the storm ends. Under ThreadSanitizer
+// (TONLOTTO_TSAN) this walks every handshake between the game, the worker and the output thread.
+TEST_F(MediaPlayerTest, CallsInAnyOrderWhilePlayingLeaveThePlayerSound) {
+    const std::string stereo = tone("stereo.mp3", {.hz = 440.0, .seconds = 2.0});
+    const std::string mono =
+        tone("mono.mp3", {.hz = 880.0, .seconds = 0.5, .sampleRate = 22050, .channels = 1});
+    const auto storm = [&](MediaPlayer& player, unsigned seed) {
+        std::mt19937 engine(seed);
+        for (int step = 0; step < 300; ++step) {
+            switch (engine() % 5) {
+                case 0:
+                case 1:
+                    player.play();
+                    break;
+                case 2:
+                    player.halt();
+                    break;
+                case 3:
+                    player.setRate(engine() % 2 == 0 ? 1.0 : 2.0);
+                    break;
+                default:
+                    player.setFileName(engine() % 2 == 0 ? stereo : mono);
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(engine() % 3000));
+        }
+    };
+    for (unsigned seed : {1U, 2U}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        MediaPlayer onCard(makeSdlOutput());
+        storm(onCard, seed);
+
+        CapturedPlayer p(4.0);
+        storm(*p.player, seed);
+        // Afterwards it plays a clip as if nothing had happened.
+        p.player->setRate(1.0);
+        p.player->setFileName(mono);
+        p.capture->clearRecording();
+        const auto r = playToEnd(p);
+        EXPECT_EQ(r.sampleRate, 22050);
+        EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 0.5, 0.05);
+        EXPECT_NEAR(dominantFrequencyHz(r, 0, frameCount(r)), 880.0, 8.0);
     }
 }
 
