@@ -17,7 +17,8 @@ constexpr int kMaxSkippedSilenceSec = 10;
 constexpr int kRingDivisor = 25;
 constexpr std::size_t kMinRingPeriods = 4;
 constexpr std::size_t kDecodeFrames = 1152;
-constexpr auto kPollPeriod = std::chrono::milliseconds(4);
+// A full ring holds at least four periods, so topping it up every 10 ms keeps the card fed.
+constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 
 // The first frame of `frames` that has a sample at or above the audible level, or `frames`.
 std::size_t firstAudibleFrame(const float* samples, std::size_t frames, int channels) {

@@ -35,8 +35,3 @@ std::size_t SampleRing::read(float* out, std::size_t frames) {
     m_read.store(read + count, std::memory_order_release);
     return count;
 }
-
-void SampleRing::clear() {
-    m_written.store(0);
-    m_read.store(0);
-}

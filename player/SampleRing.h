@@ -17,9 +17,6 @@ public:
     // Reader side: copies up to `frames` and returns how many there were.
     std::size_t read(float* out, std::size_t frames);
 
-    // Only while neither side runs.
-    void clear();
-
 private:
     std::size_t m_capacityFrames;
     std::size_t m_channels;
