@@ -2,11 +2,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTimer>
+
+EventPump::EventPump() {
+    m_wakeUp.setSingleShot(true);
+}
 
 void EventPump::serveOnce() {
-    QTimer wakeUp;
-    wakeUp.setSingleShot(true);
-    wakeUp.start(10);
+    m_wakeUp.start(10);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
