@@ -43,8 +43,8 @@ protected:
 
     std::filesystem::path dir() const { return m_dir.path().toStdString(); }
 
-    std::string tone(const std::string& name, const ToneSpec& spec = {}) const {
-        return makeToneMp3(dir(), name, spec).string();
+    std::string tone(const std::string& name, const ToneSpec& sound = {}) const {
+        return makeToneMp3(dir(), name, sound).string();
     }
 
     // Waits until the recording stops growing: the clip has played to its end.

@@ -30,8 +30,8 @@ protected:
     }
     void TearDown() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
 
-    std::string tone(const std::string& name, const ToneSpec& spec) const {
-        return makeToneMp3(m_dir.path().toStdString(), name, spec).string();
+    std::string tone(const std::string& name, const ToneSpec& sound) const {
+        return makeToneMp3(m_dir.path().toStdString(), name, sound).string();
     }
 
     // What the card sounded from byte `from` on, as float frames of the clip's format.
