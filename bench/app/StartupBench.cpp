@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -14,10 +13,7 @@
 #include <QTest>
 
 #include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
-#include "app/RandomSource.h"
-#include "player/CaptureOutput.h"
-#include "player/MediaPlayer.h"
+#include "tests/support/SilentWindow.h"
 
 namespace {
 
@@ -54,11 +50,8 @@ int main(int argc, char** argv) {
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
 
     QApplication app(argc, argv);
-    MediaPlayer mp1(std::make_unique<CaptureOutput>());
-    MediaPlayer id3(std::make_unique<CaptureOutput>());
-    QtMessageBoxes boxes;
-    MersenneRandomSource random;
-    FrmMain form(mp1, id3, boxes, random);
+    SilentWindow window;
+    FrmMain& form = window.form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
         std::fprintf(stderr, "the window was never exposed\n");

@@ -4,7 +4,6 @@
 // temporary folder's parent.
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include <QApplication>
@@ -14,14 +13,11 @@
 #include <QTreeWidget>
 
 #include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
-#include "app/RandomSource.h"
 #include "browse/FolderList.h"
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
-#include "player/CaptureOutput.h"
-#include "player/MediaPlayer.h"
 #include "tests/browse/TempFolder.h"
+#include "tests/support/SilentWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -42,14 +38,11 @@ int main(int argc, char** argv) {
     }
     fs::current_path(music);
 
-    MediaPlayer mp1(std::make_unique<CaptureOutput>());
-    MediaPlayer id3(std::make_unique<CaptureOutput>());
-    QtMessageBoxes boxes;
-    MersenneRandomSource random;
-    FrmMain form(mp1, id3, boxes, random);
+    SilentWindow window;
+    FrmMain& form = window.form;
     form.show();
     SystemDrives drives;
-    FrmBrowse chooser(form, drives, boxes, [](const std::string& pfad) {
+    FrmBrowse chooser(form, drives, window.boxes, [](const std::string& pfad) {
         std::printf("SuchMP3s(\"%s\")\n", pfad.c_str());
     });
 

@@ -3,29 +3,22 @@
 // killed. Prints "waiting" once the listing has been started.
 
 #include <cstdio>
-#include <memory>
 
 #include <QApplication>
 
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
-#include "app/RandomSource.h"
 #include "index/SongSearch.h"
-#include "player/CaptureOutput.h"
-#include "player/MediaPlayer.h"
 #include "tests/support/ScriptedClock.h"
+#include "tests/support/SilentWindow.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
         return 2;
     }
     QApplication app(argc, argv);
-    MediaPlayer mp1(std::make_unique<CaptureOutput>());
-    MediaPlayer id3(std::make_unique<CaptureOutput>());
-    QtMessageBoxes boxes;
-    MersenneRandomSource random;
-    FrmMain form(mp1, id3, boxes, random);
+    SilentWindow window;
+    FrmMain& form = window.form;
 
     ScriptedClock clock(0.0);
     clock.onRead = [told = false](double) mutable {
