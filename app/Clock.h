@@ -1,6 +1,7 @@
 #pragma once
 
-// Seconds with fractions that never step back. The waits of the game read it; tests hand in their own.
+// Seconds with fractions that never step back. The waits of the game read it; tests hand in their
+// own.
 class Clock {
 public:
     virtual ~Clock() = default;

@@ -9,7 +9,8 @@ MsgAnswer QtMessageBoxes::show(QWidget* owner, int style, const QString& title,
     box.setTextFormat(Qt::PlainText);
     // The game's texts break lines with CR LF or a lone CR; a plain-text box breaks at LF.
     QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
     switch (style) {
         case kStopRetryCancel:

@@ -18,7 +18,8 @@ public:
 
     virtual ~MessageBoxes() = default;
     // Shows the box modally over owner and returns the button chosen.
-    virtual MsgAnswer show(QWidget* owner, int style, const QString& title, const QString& text) = 0;
+    virtual MsgAnswer show(QWidget* owner, int style, const QString& title,
+                           const QString& text) = 0;
 };
 
 class QtMessageBoxes final : public MessageBoxes {

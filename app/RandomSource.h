@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <random>
 
-// Numbers r with 0 <= r < 1. Seeded once at start-up; every draw of the game continues one sequence.
+// Numbers r with 0 <= r < 1. Seeded once at start-up; every draw of the game continues one
+// sequence.
 class RandomSource {
 public:
     virtual ~RandomSource() = default;
