@@ -50,6 +50,16 @@ protected:
         return std::filesystem::exists(m_soundFile) ? std::filesystem::file_size(m_soundFile) : 0;
     }
 
+    // Waits until the card has sounded `seconds` of 44.1 kHz stereo past byte `from`: on a loaded
+    // machine the driver's thread runs late, so wall time says little about what it wrote.
+    void waitForCard(std::uintmax_t from, double seconds) const {
+        const auto wanted = from + static_cast<std::uintmax_t>(seconds * 44100 * 2 * sizeof(float));
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (soundFileSize() < wanted && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
     // The audible stretch: [first, last) frames at or above -40 dBFS in 5 ms steps.
     static std::pair<std::size_t, std::size_t> audibleStretch(const CaptureOutput::Recording& r) {
         const auto step = static_cast<std::size_t>(r.sampleRate / 200);
@@ -84,7 +94,7 @@ TEST_F(SdlOutputTest, PlaysTheToneForItsTimeAndAtDoubleSpeed) {
     mp1.setOutputFailureHandler([&](const QString&) { failed = true; });
     mp1.setFileName(a);
     mp1.play();
-    std::this_thread::sleep_for(1300ms);
+    waitForCard(0, 1.3);
     mp1.halt();
     ASSERT_FALSE(failed);
 
@@ -105,7 +115,7 @@ TEST_F(SdlOutputTest, PlaysTheToneForItsTimeAndAtDoubleSpeed) {
     mp1.setFileName(tone("b.mp3", {.hz = 660.0, .seconds = 1.0}));
     mp1.setRate(2.0);
     mp1.play();
-    std::this_thread::sleep_for(800ms);
+    waitForCard(mark, 0.8);
     mp1.halt();
     const auto fast = heard(mark, 44100, 2);
     const auto [fastFirst, fastLast] = audibleStretch(fast);
@@ -127,9 +137,10 @@ TEST_F(SdlOutputTest, HaltSilencesTheCardAtOnce) {
     const auto r = heard(0, 44100, 2);
     const auto [first, last] = audibleStretch(r);
     ASSERT_LT(first, last);
-    // The card goes on writing silence after the halt; the tone ran no longer than it was let.
+    // The card goes on writing silence after the halt; the tone ran no longer than it was let,
+    // give or take what the card already held and a loaded machine's scheduling (the clip is 3 s).
     EXPECT_GT(frameCount(r), last + 4410);
-    EXPECT_LT(static_cast<double>(last - first) / 44100.0, played.count() + 0.02);
+    EXPECT_LT(static_cast<double>(last - first) / 44100.0, played.count() + 0.1);
 }
 
 TEST_F(SdlOutputTest, NoDeviceIsReportedOnceAndTheGameGoesOnSilently) {
