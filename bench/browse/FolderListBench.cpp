@@ -13,7 +13,7 @@
 
 #include "browse/FolderList.h"
 #include "browse/SystemDrives.h"
-#include "tests/browse/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

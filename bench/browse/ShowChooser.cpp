@@ -16,7 +16,7 @@
 #include "browse/FolderList.h"
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
-#include "tests/browse/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/SilentWindow.h"
 
 namespace fs = std::filesystem;
@@ -24,10 +24,6 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TempFolder temp;
-    if (!temp.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
-    }
     const fs::path music = temp.path() / "Musik";
     for (const char* name :
          {"Rock", "Pop", "Klassik", "Hörspiele", ".versteckt", "10 Jahre", "9 Leben",

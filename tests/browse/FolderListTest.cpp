@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "tests/browse/ScriptedDrives.h"
-#include "tests/browse/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +20,6 @@ namespace {
 class FolderListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_temp.isValid());
         top = m_temp.path();
         list.resize(400, 300);
         list.show();

@@ -22,7 +22,7 @@
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
 #include "tests/browse/ScriptedDrives.h"
-#include "tests/browse/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/ScriptedRandom.h"
 
@@ -46,7 +46,6 @@ struct MainScreen {
 class FrmBrowseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_temp.isValid());
         top = m_temp.path();
         driveA = makeFolder("A");
         music = makeFolder("A/music");

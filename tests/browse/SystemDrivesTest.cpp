@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/browse/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +31,6 @@ TEST(SystemDrivesTest, OffersTheTopAndTheDriveOfTheCurrentFolder) {
 
 TEST(SystemDrivesTest, ListsFoldersOnlyHiddenAndLinkedOnesIncluded) {
     TempFolder temp;
-    ASSERT_TRUE(temp.isValid());
     const fs::path top = temp.path();
     for (const char* name : {"rock", ".hidden",
                              "M\xe4"
@@ -53,7 +52,6 @@ TEST(SystemDrivesTest, ListsFoldersOnlyHiddenAndLinkedOnesIncluded) {
 
 TEST(SystemDrivesTest, AFolderThatCannotBeListedThrows) {
     TempFolder temp;
-    ASSERT_TRUE(temp.isValid());
     const fs::path top = temp.path();
     std::ofstream(top / "song.mp3") << "x";
     for (const fs::path& folder : {top / "missing", top / "song.mp3"}) {

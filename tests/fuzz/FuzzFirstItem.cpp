@@ -12,7 +12,7 @@
 
 #include "index/SongIndex.h"
 #include "index/SongSearch.h"
-#include "tests/fuzz/FuzzFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string expectedItem(std::string_view file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const FuzzFolder folder;
+    static const TempFolder folder;
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     {
         std::ofstream out(folder.path() / std::string(SongIndex::kFileName),

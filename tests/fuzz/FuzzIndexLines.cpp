@@ -18,7 +18,7 @@
 
 #include "index/LineReader.h"
 #include "index/SongIndex.h"
-#include "tests/fuzz/FuzzFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
-    static const FuzzFolder folder;
+    static const TempFolder folder;
     // Flag 1: the fuzzed bytes start 0 to 15 bytes before the block boundary.
     const std::size_t leadBytes =
         (data[0] & 1) != 0 ? LineReader::kBlockBytes - ((data[0] >> 1) & 15U) : 0;

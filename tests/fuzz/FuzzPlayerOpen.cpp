@@ -14,7 +14,7 @@
 
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
-#include "tests/fuzz/FuzzFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ namespace {
 struct PlayerUnderTest {
     PlayerUnderTest()
         : output(new CaptureOutput(50.0)), player(std::unique_ptr<AudioOutput>(output)) {}
-    FuzzFolder folder;
+    TempFolder folder;
     CaptureOutput* output;  // owned by player
     MediaPlayer player;
 };

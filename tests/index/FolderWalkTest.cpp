@@ -14,12 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include <QTemporaryDir>
-
 #include "index/FolderWalk.h"
 #include "index/IndexListing.h"
 #include "index/IndexWriter.h"
 #include "tests/index/FileBytes.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -44,25 +43,6 @@ std::multiset<std::string> indexLines(const fs::path& file) {
     }
     return lines;
 }
-
-// Removed by the standard library, which never follows the fixture's links to folders.
-class TempFolder {
-public:
-    TempFolder() {
-        m_dir.setAutoRemove(false);
-        EXPECT_TRUE(m_dir.isValid());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path(), ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    fs::path path() const { return fs::path(m_dir.path().toStdString()); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // A tree with everything a listing can get wrong: letter case, hidden entries, a folder named
 // like an MP3, links (to files, to folders, dangling, in a loop), names that a shell or a line

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "index/LineReader.h"
-#include "tests/index/IndexFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ std::vector<SplitCase> splitCases() {
 
 class LineSplitTest : public testing::TestWithParam<SplitCase> {
 protected:
-    IndexFolder m_folder;
+    TempFolder m_folder;
 };
 
 TEST_P(LineSplitTest, ReadsCountsAndFindsTheLastLine) {
@@ -136,7 +136,7 @@ TEST(LineReaderTest, ManyLinesOverSeveralBlocksMatchTheReference) {
         }
         bytes += last;
         const std::vector<std::string> expected = referenceLines(bytes);
-        IndexFolder folder;
+        TempFolder folder;
         const auto file = folder.write("lines", bytes);
 
         LineReader counter(file);
@@ -161,14 +161,14 @@ TEST(LineReaderTest, ManyLinesOverSeveralBlocksMatchTheReference) {
 }
 
 TEST(LineReaderTest, SkipStopsAtTheEndOfTheFile) {
-    IndexFolder folder;
+    TempFolder folder;
     LineReader reader(folder.write("lines", "a\r\nb\r\n"));
     EXPECT_EQ(reader.skipLines(5), 2);
     EXPECT_EQ(reader.skipLines(1), 0);
 }
 
 TEST(LineReaderTest, MissingFileReportsNoSuchFile) {
-    IndexFolder folder;
+    TempFolder folder;
     try {
         LineReader reader(folder.path() / "absent");
         FAIL() << "opened a missing file";
@@ -178,7 +178,7 @@ TEST(LineReaderTest, MissingFileReportsNoSuchFile) {
 }
 
 TEST(LineReaderTest, DirectoryFailsWithTheSystemsReason) {
-    IndexFolder folder;
+    TempFolder folder;
     std::filesystem::create_directory(folder.path() / "dir");
     try {
         LineReader reader(folder.path() / "dir");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "index/SongIndex.h"
-#include "tests/index/IndexFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ScriptedRandom.h"
 
 namespace {
@@ -23,7 +23,7 @@ protected:
     }
     void script(std::initializer_list<double> draws) { m_random.queue = draws; }
 
-    IndexFolder m_folder;
+    TempFolder m_folder;
     ScriptedRandom m_random;
     PreviousNumber m_previous;
 };

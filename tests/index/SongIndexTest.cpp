@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "index/SongIndex.h"
-#include "tests/index/IndexFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct VariantCase {
 class IndexNameTest : public testing::TestWithParam<VariantCase> {};
 
 TEST_P(IndexNameTest, FindsOneCaseVariant) {
-    IndexFolder folder;
+    TempFolder folder;
     for (const char* file : GetParam().files) {
         folder.write(file, "x\r\n");
     }
@@ -55,13 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SongIndexCountTest, CountsLinesAsTheyStand) {
-    IndexFolder folder;
+    TempFolder folder;
     folder.write("TonLotto.idx", "/m/a.mp3\r\n/m/b.mp3\r\n\r\n/m/c\n.mp3\r/m/last.mp3");
     EXPECT_EQ(SongIndex(folder.path()).ZaehleTitel(), 4 + 1);
 }
 
 TEST(SongIndexCountTest, ZeroBytesAreDeletedAndReportedEmpty) {
-    IndexFolder folder;
+    TempFolder folder;
     const auto file = folder.write("tonlotto.idx", "");
     const SongIndex index(folder.path());
     EXPECT_EQ(index.ZaehleTitel(), std::nullopt);
@@ -71,14 +71,14 @@ TEST(SongIndexCountTest, ZeroBytesAreDeletedAndReportedEmpty) {
 }
 
 TEST(SongIndexCountTest, OneLineEndIsOneEmptyLine) {
-    IndexFolder folder;
+    TempFolder folder;
     const auto file = folder.write("TonLotto.idx", "\r\n");
     EXPECT_EQ(SongIndex(folder.path()).ZaehleTitel(), 1);
     EXPECT_TRUE(fs::exists(file));
 }
 
 TEST(SongIndexFailureTest, MissingIndexHasItsOwnType) {
-    IndexFolder folder;
+    TempFolder folder;
     const SongIndex index(folder.path());
     PreviousNumber previous;
     EXPECT_THROW(index.ZaehleTitel(), MissingIndexError);
@@ -88,7 +88,7 @@ TEST(SongIndexFailureTest, MissingIndexHasItsOwnType) {
 }
 
 TEST(SongIndexFailureTest, UnreadableIndexIsAnotherFailureWithTheReason) {
-    IndexFolder folder;
+    TempFolder folder;
     fs::create_directory(folder.path() / "TonLotto.idx");
     const SongIndex index(folder.path());
     PreviousNumber previous;
@@ -125,7 +125,7 @@ TEST(SongIndexFailureTest, FileIsNeverHeldOpenBetweenOperations) {
     if (!fs::exists("/proc/self/fd")) {
         GTEST_SKIP() << "no /proc to look at open files";
     }
-    IndexFolder folder;
+    TempFolder folder;
     const auto file = folder.write("TonLotto.idx", "/m/a.mp3\r\n/m/b.mp3\r\n");
     const SongIndex index(folder.path());
     PreviousNumber previous;
