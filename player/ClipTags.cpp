@@ -1,14 +1,37 @@
 #include "ClipTags.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <stdexcept>
+#include <string>
 
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
 namespace {
 
+// TagLib keeps text as UTF-16 code units, also where wchar_t is wider. A damaged tag can leave
+// a surrogate without its partner, which is no character: it becomes U+FFFD, as a decoder shows
+// bytes it cannot read. The text ends after ClipTags::kMaxTextLength code units at most.
 QString plainText(const TagLib::String& text) {
-    return QString::fromStdWString(text.toWString());
+    const std::wstring units = text.toWString();
+    QString plain;
+    plain.reserve(std::min(static_cast<qsizetype>(units.size()), ClipTags::kMaxTextLength));
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const auto unit = static_cast<char16_t>(units[i]);
+        const bool pair = QChar::isHighSurrogate(unit) && i + 1 < units.size() &&
+                          QChar::isLowSurrogate(static_cast<char16_t>(units[i + 1]));
+        if (plain.size() + (pair ? 2 : 1) > ClipTags::kMaxTextLength) {
+            break;
+        }
+        if (pair) {
+            plain += QChar(unit);
+            plain += QChar(static_cast<char16_t>(units[++i]));
+        } else {
+            plain += QChar::isSurrogate(unit) ? QChar(QChar::ReplacementCharacter) : QChar(unit);
+        }
+    }
+    return plain;
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 
 // Author and title of a clip from its ID3v2, APE or ID3v1 tag (the first that has the field).
 struct ClipTags {
+    // Far more than a button or a message box shows. A damaged or hostile tag can hold megabytes
+    // of text (a compressed frame unpacks to a thousand times its size), and laying that out
+    // would stall the window at every repaint; each text is cut here, between characters.
+    static constexpr qsizetype kMaxTextLength = 4096;
+
     QString author;
     QString title;
 
