@@ -1,6 +1,9 @@
 #include "Mp3Stream.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include <mpg123.h>
@@ -14,6 +17,17 @@ constexpr std::size_t kProbeFrames = 4 * 1152;
 std::runtime_error notPlayable(const std::string& path, const std::string& why) {
     return std::runtime_error("Die Datei " + path + " lässt sich nicht als MP3 abspielen (" + why +
                               ").");
+}
+
+mpg123_ssize_t readFile(void* file, void* buffer, std::size_t bytes) {
+    auto* stream = static_cast<std::FILE*>(file);
+    const std::size_t got = std::fread(buffer, 1, bytes, stream);
+    return got == 0 && std::ferror(stream) != 0 ? -1 : static_cast<mpg123_ssize_t>(got);
+}
+
+off_t seekFile(void* file, off_t offset, int whence) {
+    auto* stream = static_cast<std::FILE*>(file);
+    return fseeko(stream, offset, whence) == 0 ? ftello(stream) : -1;
 }
 
 }  // namespace
@@ -37,7 +51,12 @@ Mp3Stream::Mp3Stream(const std::string& path) {
     }
 
     try {
-        if (mpg123_open(m_handle, path.c_str()) != MPG123_OK) {
+        m_file.reset(std::fopen(path.c_str(), "rb"));
+        if (!m_file) {
+            throw notPlayable(path, std::strerror(errno));
+        }
+        mpg123_replace_reader_handle(m_handle, readFile, seekFile, nullptr);
+        if (mpg123_open_handle(m_handle, m_file.get()) != MPG123_OK) {
             throw notPlayable(path, mpg123_strerror(m_handle));
         }
         long rate = 0;

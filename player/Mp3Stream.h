@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,12 @@ public:
 private:
     std::size_t decode(float* out, std::size_t frames);
 
+    struct CloseFile {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    // Read by libmpg123 through the stream's buffer: it asks for single bytes while it looks for
+    // the first frame, which would otherwise be a system call each.
+    std::unique_ptr<std::FILE, CloseFile> m_file;
     mpg123_handle_struct* m_handle = nullptr;
     AudioFormat m_format;
     bool m_ended = false;
