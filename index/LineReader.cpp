@@ -1,14 +1,44 @@
 #include "index/LineReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 namespace {
 
+// The blocks go straight into the reader's buffer; a second buffer inside the stream would only
+// copy.
+std::FILE* unbuffered(std::FILE* stream) {
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+}
+
+// The size of the file at its start, or blockBytes when that is not known.
+std::size_t bufferBytes(std::FILE* file, std::size_t blockBytes) {
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        return blockBytes;
+    }
+    const long size = std::ftell(file);
+    if (std::fseek(file, 0, SEEK_SET) != 0 || size < 0 ||
+        static_cast<unsigned long>(size) >= blockBytes) {
+        return blockBytes;
+    }
+    return std::min(blockBytes,
+                    std::max(LineReader::kSmallFileBlockBytes, static_cast<std::size_t>(size)));
+}
+
 [[noreturn]] void throwSystemError(int error, const char* action,
                                    const std::filesystem::path& path) {
     throw std::system_error(error, std::generic_category(), std::string(action) + path.string());
+}
+
+std::FILE* openForReading(const std::filesystem::path& file) {
+    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
+    if (stream == nullptr) {
+        throwSystemError(errno, "Öffnen von ", file);
+    }
+    return stream;
 }
 
 // Written so that the compiler turns it into vector compares: counting line ends is the whole
@@ -41,15 +71,14 @@ const char* lastCarriageReturn(const char* begin, const char* end) {
 
 }  // namespace
 
-LineReader::LineReader(const std::filesystem::path& file)
-    : m_path(file), m_buffer(std::make_unique_for_overwrite<char[]>(kBlockBytes)) {
-    m_file = std::fopen(file.string().c_str(), "rb");
-    if (m_file == nullptr) {
-        throwSystemError(errno, "Öffnen von ", m_path);
-    }
-    // The blocks go straight into m_buffer; a second buffer inside the stream would only copy.
-    std::setvbuf(m_file, nullptr, _IONBF, 0);
-}
+LineReader::LineReader(const std::filesystem::path& file, std::size_t blockBytes)
+    : LineReader(openForReading(file), file, blockBytes) {}
+
+LineReader::LineReader(std::FILE* stream, std::filesystem::path name, std::size_t blockBytes)
+    : m_path(std::move(name)),
+      m_file(unbuffered(stream)),
+      m_blockBytes(bufferBytes(stream, blockBytes)),
+      m_buffer(std::make_unique_for_overwrite<char[]>(m_blockBytes)) {}
 
 LineReader::~LineReader() {
     if (m_file != nullptr) {
@@ -66,7 +95,7 @@ bool LineReader::fill() {
     if (m_file == nullptr) {
         return false;
     }
-    m_end = std::fread(m_buffer.get(), 1, kBlockBytes, m_file);
+    m_end = std::fread(m_buffer.get(), 1, m_blockBytes, m_file);
     if (m_end == 0 && std::ferror(m_file) != 0) {
         throwSystemError(errno, "Lesen von ", m_path);
     }

@@ -19,8 +19,16 @@ public:
     // Bytes per read: large enough that the system call costs nothing next to the scan, small
     // enough to stay in the cache while it is scanned.
     static constexpr std::size_t kBlockBytes = 256 * 1024;
+    // A file smaller than a block when it is opened gets a buffer of its own size, but not below
+    // a page, so that a file the listing is still appending to is not read in slivers.
+    static constexpr std::size_t kSmallFileBlockBytes = 4 * 1024;
 
-    explicit LineReader(const std::filesystem::path& file);
+    // blockBytes other than kBlockBytes only for tests that need many block boundaries in a
+    // small file.
+    explicit LineReader(const std::filesystem::path& file, std::size_t blockBytes = kBlockBytes);
+    // Reads a stream opened for reading (for tests, bytes in memory), named `name` in failures;
+    // the reader closes it.
+    LineReader(std::FILE* stream, std::filesystem::path name, std::size_t blockBytes = kBlockBytes);
     // Closes quietly when close() has not been called.
     ~LineReader();
     LineReader(const LineReader&) = delete;
@@ -55,7 +63,8 @@ private:
     }
 
     std::filesystem::path m_path;
-    std::FILE* m_file = nullptr;
+    std::FILE* m_file;
+    std::size_t m_blockBytes;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
@@ -165,6 +166,25 @@ TEST(LineReaderTest, SkipStopsAtTheEndOfTheFile) {
     LineReader reader(folder.write("lines", "a\r\nb\r\n"));
     EXPECT_EQ(reader.skipLines(5), 2);
     EXPECT_EQ(reader.skipLines(1), 0);
+}
+
+// The listing may still be appending while the game reads: a file that was small when it was
+// opened is read to its new end, however far past its first size that is.
+TEST(LineReaderTest, AFileThatGrowsAfterOpeningIsReadToItsNewEnd) {
+    TempFolder folder;
+    const auto file = folder.write("lines", "first\r\n");
+    LineReader reader(file);
+    std::string line;
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line, "first");
+
+    const std::string longLine(3 * LineReader::kSmallFileBlockBytes, 'x');
+    std::ofstream(file, std::ios::binary | std::ios::app) << longLine << "\r\nlast";
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line, longLine);
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line, "last");
+    EXPECT_FALSE(reader.readLine(line));
 }
 
 TEST(LineReaderTest, MissingFileReportsNoSuchFile) {
