@@ -1,23 +1,27 @@
 // Fuzzes the index's line reading and WandleUmlaute on arbitrary bytes as an index file.
 //
-// Input: byte 0 holds flags, byte 1 a line number to pass over, the rest is the file. With flag
-// 1 the file is led by a stretch of long lines so that the fuzzed bytes straddle the reader's
-// block boundary. Every property is checked against a plain byte-by-byte splitter.
+// Input: byte 0 picks the reader's block size (1 to 256 bytes, so that lines and CR LF pairs
+// straddle block boundaries everywhere), byte 1 a line number to pass over, the rest is the file.
+// Every property is checked against a plain byte-by-byte splitter. The bytes stay in memory: the
+// reader reads them as a stream, and the index operations, which look for their file in a
+// folder, find it there as a link to a file in memory.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <QByteArrayView>
 #include <QString>
 
 #include "index/LineReader.h"
 #include "index/SongIndex.h"
+#include "tests/fuzz/MemoryFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -55,8 +59,7 @@ void require(bool condition, const char* what) {
 }
 
 bool isLosslessUtf8(const std::string& text) {
-    const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
+    return QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
 }
 
 char16_t umlautLetter(unsigned char byte) {
@@ -103,21 +106,11 @@ void checkDecoding(const std::string& line) {
     }
 }
 
-constexpr std::size_t kLeadLineBytes = 4094;
-
-std::string fileFrom(const std::uint8_t* data, std::size_t size, std::size_t leadBytes) {
-    std::string file;
-    if (leadBytes > 0) {
-        // Long lines up to a few bytes before the block boundary, so that the fuzzed bytes
-        // straddle it; the cut may fall inside a CR LF.
-        const std::string leadLine = std::string(kLeadLineBytes, 'x') + "\r\n";
-        while (file.size() < leadBytes) {
-            file += leadLine;
-        }
-        file.resize(leadBytes);
-    }
-    file.append(reinterpret_cast<const char*>(data), size);
-    return file;
+// The bytes as a stream that reads from memory.
+std::FILE* streamOf(std::string& file) {
+    std::FILE* stream = fmemopen(file.data(), file.size(), "rb");
+    require(stream != nullptr, "the input opens as a stream");
+    return stream;
 }
 
 }  // namespace
@@ -126,16 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
+    static const MemoryFile memory;
     static const TempFolder folder;
-    // Flag 1: the fuzzed bytes start 0 to 15 bytes before the block boundary.
-    const std::size_t leadBytes =
-        (data[0] & 1) != 0 ? LineReader::kBlockBytes - ((data[0] >> 1) & 15U) : 0;
-    const std::string file = fileFrom(data + 2, size - 2, leadBytes);
-    const std::filesystem::path path = folder.path() / std::string(SongIndex::kFileName);
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    }
+    const std::size_t blockBytes = 16 + std::size_t{data[0]};
+    std::string file(reinterpret_cast<const char*>(data + 2), size - 2);
+    memory.assign(file);
     const std::vector<Line> lines = splitLines(file);
     const auto count = static_cast<std::int64_t>(lines.size());
 
@@ -146,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             joined += line.bytes + line.end;
         }
         require(joined == file, "lines and ends give back the file");
-        LineReader reader(path);
+        LineReader reader(streamOf(file), "input", blockBytes);
         require(reader.atEnd() == file.empty(), "atEnd before any read");
         std::string line;
         for (const Line& expected : lines) {
@@ -162,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Counting passes over every line and knows where the last one starts.
     {
-        LineReader reader(path);
+        LineReader reader(streamOf(file), "input", blockBytes);
         require(reader.skipLines(std::numeric_limits<std::int64_t>::max()) == count,
                 "skipLines counts the lines");
         if (count > 0) {
@@ -174,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Passing over k lines, then reading: line k + 1; going back: line k.
     const std::int64_t k = data[1] % (count + 2);
     {
-        LineReader reader(path);
+        LineReader reader(streamOf(file), "input", blockBytes);
         const std::int64_t passed = reader.skipLines(k);
         require(passed == std::min(k, count), "skipLines passes over what is there");
         const std::int64_t lastStart = reader.lastLineStart();
@@ -191,7 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // The index operations on the same file.
+    // The index operations on the same bytes, found under the index's name in their folder.
+    const std::filesystem::path path = folder.path() / std::string(SongIndex::kFileName);
+    if (!std::filesystem::is_symlink(path)) {  // deleted by the count of an empty index
+        std::filesystem::create_symlink(memory.path(), path);
+    }
     const SongIndex index(folder.path());
     const auto counted = index.ZaehleTitel();
     if (file.empty()) {
@@ -207,9 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(drawn == WandleUmlaute(lines[z].bytes), "ZieheTitel gives the drawn line, decoded");
 
     for (const Line& line : lines) {
-        if (line.start + kLeadLineBytes + 2 > leadBytes) {  // the lead's lines say nothing new
-            checkDecoding(line.bytes);
-        }
+        checkDecoding(line.bytes);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
-// Writes the fuzzers' seed corpora into the folder given: index-lines/, player-open/ and
-// first-item/, made from the game's own kinds of input (listing lines, tagged MP3 tones).
+// Writes the fuzzers' seed corpora into the folder given, one folder per fuzzer, made from the
+// game's own kinds of input (listing lines, tagged MP3 tones). They join the corpora kept in the
+// source tree, so that a fuzzer always starts from the shapes the game's tests make today.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,10 +46,11 @@ int main(int argc, char** argv) {
     int n = 0;
     for (const std::string& index : kIndexes) {
         const std::string name = "seed" + std::to_string(n++);
-        writeSeed(root / "first-item", name, index);
-        // Flags and a line number lead each input of the line fuzzer; flag 1 straddles a block.
-        writeSeed(root / "index-lines", name, std::string("\x00\x01", 2) + index);
-        writeSeed(root / "index-lines", name + "-straddle", std::string("\x01\x02", 2) + index);
+        writeSeed(root / "FuzzFirstItem", name, index);
+        // The reader's block size less one and a line number lead each input of the line fuzzer.
+        writeSeed(root / "FuzzIndexLines", name, std::string("\xFF\x01", 2) + index);
+        writeSeed(root / "FuzzIndexLines", name + "-small-blocks",
+                  std::string("\x00\x02", 2) + index);
     }
 
     const fs::path songs = root / "songs";
@@ -64,8 +66,10 @@ int main(int argc, char** argv) {
     for (const auto& [tone, tags] : tones) {
         const std::string name = "seed" + std::to_string(n++) + ".mp3";
         const fs::path song = makeToneMp3(songs, name, tone, tags);
-        fs::create_directories(root / "player-open");
-        fs::copy_file(song, root / "player-open" / name, fs::copy_options::overwrite_existing);
+        for (const char* fuzzer : {"FuzzPlayerOpen", "FuzzClipTags"}) {
+            fs::create_directories(root / fuzzer);
+            fs::copy_file(song, root / fuzzer / name, fs::copy_options::overwrite_existing);
+        }
     }
     fs::remove_all(songs);
     return 0;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// A file that lives in memory only (memfd), reachable by a path as code that opens files by
+// name needs: each fuzz input replaces its bytes, with no disk and no folder involved.
+class MemoryFile {
+public:
+    MemoryFile() : m_fd(memfd_create("fuzz-input", MFD_CLOEXEC)) {
+        if (m_fd < 0) {
+            throw std::system_error(errno, std::generic_category(), "memfd_create");
+        }
+        m_path = "/proc/self/fd/" + std::to_string(m_fd);
+    }
+    ~MemoryFile() { ::close(m_fd); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+    void assign(std::string_view bytes) const {
+        if (::ftruncate(m_fd, 0) != 0) {
+            throw std::system_error(errno, std::generic_category(), "ftruncate");
+        }
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n =
+                ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (n < 0) {
+                throw std::system_error(errno, std::generic_category(), "pwrite");
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+private:
+    int m_fd;
+    std::string m_path;
+};
