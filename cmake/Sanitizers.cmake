@@ -19,12 +19,12 @@ else()
 endif()
 
 # ThreadSanitizer for every target of the build, with clang or GCC; it does not combine with the
-# other sanitizers. Too slow for scripts/test; run it by hand, e.g.
-#   cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER=clang++-14 -DTONLOTTO_TSAN=ON -DTONLOTTO_WERROR=ON
-#   cmake --build build-tsan -j6 --target MediaPlayerTest SdlOutputTest RoundControllerTest \
-#     CheatControlsTest
-#   ctest --test-dir build-tsan -R "MediaPlayer|SdlOutput|RoundController|CheatControls"
-# A test with any report fails (TSan's exit status 66).
+# other sanitizers. scripts/test builds the tests labelled "threads" with it and runs them; by
+# hand, e.g.
+#   cmake -S . -B build-tsan -DTONLOTTO_TSAN=ON -DTONLOTTO_WERROR=ON
+#   cmake --build build-tsan -j6 --target MediaPlayerTest tonlotto-list
+#   ctest --test-dir build-tsan -L threads
+# The first report ends the program with TSan's exit status 66, so the test fails.
 option(TONLOTTO_TSAN "Build with ThreadSanitizer" OFF)
 if(TONLOTTO_TSAN)
   if(TONLOTTO_SANITIZE OR TONLOTTO_FUZZ)
@@ -35,7 +35,7 @@ if(TONLOTTO_TSAN)
   # Every program gets the clone wrapper that keeps Qt's program starts from breaking TSan.
   add_library(tonlotto_tsan_vfork OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizers/VforkAsFork.cpp)
   link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:tonlotto_tsan_vfork>)
-  set(TONLOTTO_SANITIZER_ENV "TSAN_OPTIONS=second_deadlock_stack=1")
+  set(TONLOTTO_SANITIZER_ENV "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
 endif()
 
 # libFuzzer targets under tests/fuzz (clang only). The whole build gets the fuzzer's coverage
