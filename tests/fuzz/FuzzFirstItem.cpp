@@ -1,17 +1,18 @@
 // Fuzzes the search's first-item read on arbitrary bytes as an index file, against a plain
 // reading of the rule: the head of the file up to its first comma or the end of its first line
-// (CR, or CR LF), leading blanks skipped.
+// (CR, or CR LF), leading blanks skipped. The bytes stay in memory; the index's name in the
+// folder links to them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "index/SongIndex.h"
 #include "index/FirstItem.h"
+#include "tests/fuzz/MemoryFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -31,13 +32,11 @@ std::string expectedItem(std::string_view file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const MemoryFile memory;
     static const TempFolder folder;
     const std::string_view file(reinterpret_cast<const char*>(data), size);
-    {
-        std::ofstream out(folder.path() / std::string(SongIndex::kFileName),
-                          std::ios::binary | std::ios::trunc);
-        out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    }
+    memory.assign(file);
+    memory.linkAs(folder.path() / std::string(SongIndex::kFileName));
     if (readFirstItem(folder.path()) != expectedItem(file)) {
         std::fprintf(stderr, "first item differs from the rule\n");
         std::abort();

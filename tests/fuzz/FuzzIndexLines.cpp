@@ -181,9 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The index operations on the same bytes, found under the index's name in their folder.
     const std::filesystem::path path = folder.path() / std::string(SongIndex::kFileName);
-    if (!std::filesystem::is_symlink(path)) {  // deleted by the count of an empty index
-        std::filesystem::create_symlink(memory.path(), path);
-    }
+    memory.linkAs(path);  // the count of an empty index deletes it
     const SongIndex index(folder.path());
     const auto counted = index.ZaehleTitel();
     if (file.empty()) {

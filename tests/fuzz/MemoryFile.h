@@ -4,12 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 // A file that lives in memory only (memfd), reachable by a path as code that opens files by
-// name needs: each fuzz input replaces its bytes, with no disk and no folder involved.
+// name needs: each fuzz input replaces its bytes, with no disk involved.
 class MemoryFile {
 public:
     MemoryFile() : m_fd(memfd_create("fuzz-input", MFD_CLOEXEC)) {
@@ -36,6 +37,14 @@ public:
                 throw std::system_error(errno, std::generic_category(), "pwrite");
             }
             done += static_cast<std::size_t>(n);
+        }
+    }
+
+    // Makes `name` a link to this file, for code that looks for its file by name in a folder;
+    // again when the code under test has deleted the link.
+    void linkAs(const std::filesystem::path& name) const {
+        if (!std::filesystem::is_symlink(name)) {
+            std::filesystem::create_symlink(m_path, name);
         }
     }
 
