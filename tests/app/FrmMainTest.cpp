@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,15 +11,20 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include "app/FrmMain.h"
+#include "app/MessageBoxes.h"
 #include "app/Twips.h"
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
@@ -635,6 +641,101 @@ TEST_F(FrmMainTest, SpinnerUpperArrowRaisesAndLowerArrowLowers) {
                         Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(bar, &wheelUp);
     EXPECT_EQ(bar->value(), 3 + QApplication::wheelScrollLines());
+}
+
+// Opens widget's context menu as a right click does: the press reaches the widget, the menu then
+// takes the mouse, so the release never does. answer gets the open menu and must close it.
+void rightClickMenu(QWidget* widget, QPoint at, const std::function<void(QMenu&)>& answer) {
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton,
+                      {});
+    QApplication::sendEvent(widget, &press);
+    bool answered = false;
+    QTimer::singleShot(0, widget, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        answered = true;
+        answer(*menu);
+    });
+    QContextMenuEvent open(QContextMenuEvent::Mouse, at, global.toPoint());
+    QApplication::sendEvent(widget, &open);
+    // A scroll bar's menu runs its own loop; a text field's only pops up.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }));
+}
+
+// The menu's entries without their shortcuts, one a line.
+std::string entries(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+    }
+    return texts.join(QLatin1Char('\n')).toStdString();
+}
+
+void choose(QMenu& menu, const QString& entry) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == entry) {
+            menu.setActiveAction(action);
+            QTest::keyClick(&menu, Qt::Key_Return);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry " << entry.toStdString();
+    menu.close();
+}
+
+// The test runs with LANG=C: the texts come from the catalogue built into the game.
+TEST_F(FrmMainTest, ToolkitMenusSpeakGermanWhateverTheLocale) {
+    form.showQuizScreen();
+    showActive();
+    std::string fieldMenu;
+    rightClickMenu(form.txtSek(), QPoint(4, 4), [&](QMenu& menu) {
+        fieldMenu = entries(menu);
+        menu.close();
+    });
+    EXPECT_EQ(fieldMenu,
+              "&Rückgängig\nWieder&herstellen\n&Ausschneiden\n&Kopieren\nEinf&ügen\nLöschen\n"
+              "Alles auswählen");
+    std::string spinnerMenu;
+    rightClickMenu(form.VScroll1(), QPoint(2, 2), [&](QMenu& menu) {
+        spinnerMenu = entries(menu);
+        menu.close();
+    });
+    EXPECT_EQ(spinnerMenu,
+              "Hierher scrollen\nAnfang\nEnde\nEine Seite nach oben\nEine Seite nach unten\n"
+              "Nach oben scrollen\nNach unten scrollen");
+}
+
+struct BoxButtonsCase {
+    int style;
+    const char* buttons;  // sorted, one a line
+};
+
+TEST_F(FrmMainTest, MessageBoxButtonsSpeakGerman) {
+    const BoxButtonsCase table[] = {
+        {MessageBoxes::kStopRetryCancel, "Abbrechen\nWiederholen"},
+        {MessageBoxes::kStop, "OK"},
+        {MessageBoxes::kWarning, "OK"},
+        {MessageBoxes::kInformation, "OK"},
+    };
+    QtMessageBoxes real;
+    for (const BoxButtonsCase& row : table) {
+        QStringList shown;
+        QTimer::singleShot(0, &form, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* button : box->buttons()) {
+                shown << button->text();
+            }
+            box->reject();
+        });
+        real.show(&form, row.style, QStringLiteral("Titel"), QStringLiteral("Text"));
+        shown.sort();
+        EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(), row.buttons) << row.style;
+    }
 }
 
 }  // namespace
