@@ -738,4 +738,55 @@ TEST_F(FrmMainTest, MessageBoxButtonsSpeakGerman) {
     }
 }
 
+struct SpinnerMenuCase {
+    const char* entry;
+    int start;
+    int expected;
+};
+
+// Top is the end the upper arrow goes to; a right click leaves no button held behind, so the
+// arrows and keys still go their own way afterwards.
+TEST_F(FrmMainTest, SpinnerMenuGoesTheBarsWayAndLeavesNoButtonHeld) {
+    const SpinnerMenuCase table[] = {
+        {"Anfang", 4, 9999},
+        {"Ende", 4, 0},
+        {"Nach oben scrollen", 4, 5},
+        {"Nach unten scrollen", 4, 3},
+        {"Eine Seite nach oben", 4, 14},
+        {"Eine Seite nach unten", 14, 4},
+        {"Nach oben scrollen", 9999, 9999},
+        {"Nach unten scrollen", 0, 0},
+        {nullptr, 4, 4},  // dismissed
+    };
+    form.showQuizScreen();
+    showActive();
+    QScrollBar* bar = form.VScroll1();
+    const QPoint upper(bar->width() / 2, 2);
+    const QPoint lower(bar->width() / 2, bar->height() - 3);
+    for (const SpinnerMenuCase& row : table) {
+        SCOPED_TRACE(row.entry ? row.entry : "dismissed");
+        bar->setValue(row.start);
+        rightClickMenu(bar, upper, [&](QMenu& menu) {
+            if (row.entry) {
+                choose(menu, QString::fromUtf8(row.entry));
+            } else {
+                QTest::keyClick(&menu, Qt::Key_Escape);
+            }
+        });
+        EXPECT_EQ(bar->value(), row.expected);
+
+        bar->setValue(4);
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Up);
+        EXPECT_EQ(bar->value(), 5);
+        QTest::keyClick(bar, Qt::Key_Down);
+        QTest::keyClick(bar, Qt::Key_Down);
+        EXPECT_EQ(bar->value(), 3);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, upper);
+        EXPECT_EQ(bar->value(), 4);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, lower);
+        EXPECT_EQ(bar->value(), 3);
+    }
+}
+
 }  // namespace
