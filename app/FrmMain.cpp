@@ -77,8 +77,16 @@ QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry, const
     return button;
 }
 
+// Frames and the option control paint their own background, so that where they overlap a
+// control behind them, as fraTipp does fraSchumm's edge, the form's stacking is what shows.
+template <typename Widget>
+Widget* opaque(Widget* widget) {
+    widget->setAutoFillBackground(true);
+    return widget;
+}
+
 QFrame* makeFrame(QWidget* parent, const char* name, QRect geometry) {
-    auto* frame = place(new QFrame(parent), QString::fromLatin1(name), geometry);
+    auto* frame = opaque(place(new QFrame(parent), QString::fromLatin1(name), geometry));
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
     return frame;
 }
@@ -182,8 +190,8 @@ void FrmMain::buildControls() {
     setFont(formFont());
     setSizeGripEnabled(false);
 
-    auto* checkBox = place(new WrappingCheckBox(this), QStringLiteral("chkID3"),
-                           twipsRect(4320, 2950, 2655, 495));
+    auto* checkBox = opaque(place(new WrappingCheckBox(this), QStringLiteral("chkID3"),
+                                  twipsRect(4320, 2950, 2655, 495)));
     checkBox->setText(QStringLiteral("ID&3-Tags auslesen und statt des Dateinamens anzeigen"));
     checkBox->setToolTip(
         QStringLiteral("Zeigt statt der Dateinamen die Infos aus dem ID3-Tag der MP3-Dateien an."));
@@ -236,8 +244,8 @@ void FrmMain::buildControls() {
     connect(mic, &ClickableLabel::clicked, this, &FrmMain::showInfoBox);
     m_imgMic = mic;
 
-    m_fraSchumm =
-        place(new QGroupBox(this), QStringLiteral("fraSchumm"), twipsRect(2040, 3525, 3405, 735));
+    m_fraSchumm = opaque(
+        place(new QGroupBox(this), QStringLiteral("fraSchumm"), twipsRect(2040, 3525, 3405, 735)));
     m_fraSchumm->setTitle(QStringLiteral("Schummeln (gedrückt halten) "));
     m_cmdRepeat = makeButton(m_fraSchumm, "cmdRepeat", twipsRect(1680, 240, 1455, 375),
                              QStringLiteral("Weiter !"));

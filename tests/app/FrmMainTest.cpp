@@ -789,4 +789,52 @@ TEST_F(FrmMainTest, SpinnerMenuGoesTheBarsWayAndLeavesNoButtonHeld) {
     }
 }
 
+struct CoverCase {
+    const char* front;
+    const char* back;
+    bool inked;  // the back control is a label: fill it with ink so that it would show
+};
+
+// What lies in front hides what lies beneath, as in the form's stacking: in the overlap, inside
+// the front control's border and with its own caption cleared, only its background shows.
+TEST_F(FrmMainTest, FramesAndOptionsHideWhatLiesBeneath) {
+    const CoverCase table[] = {
+        {"fraTipp", "fraSchumm", false},    // the group frame's right edge
+        {"chkID3", "lblUnten", true},       // the raised lower text
+        {"lblFalsch", "lblRichtig", true},  // the box that reaches under "Falsch:"
+    };
+    form.showQuizScreen();
+    const QString ink = QString(QStringLiteral("\u2588\u2588\u2588\u2588 ")).repeated(80);
+    for (const CoverCase& row : table) {
+        SCOPED_TRACE(row.front);
+        QWidget* front = control(row.front);
+        QWidget* back = control(row.back);
+        ASSERT_TRUE(front && back);
+        if (row.inked) {
+            qobject_cast<QLabel*>(back)->setText(ink);
+        }
+        if (auto* label = qobject_cast<QLabel*>(front)) {
+            label->clear();
+        } else if (auto* option = qobject_cast<QAbstractButton*>(front)) {
+            option->setText(QString());
+        }
+        QRect inside = front->contentsRect();
+        if (qobject_cast<QAbstractButton*>(front)) {
+            inside.setLeft(inside.width() / 3);  // beside the box
+        }
+        const QRect sampled = QRect(front->mapTo(&form, inside.topLeft()), inside.size())
+                                  .intersected(back->geometry());
+        ASSERT_FALSE(sampled.isEmpty());
+        const QImage shot = form.grab().toImage();
+        const QRgb background = front->palette().color(QPalette::Window).rgb();
+        int showingThrough = 0;
+        for (int y = sampled.top(); y <= sampled.bottom(); ++y) {
+            for (int x = sampled.left(); x <= sampled.right(); ++x) {
+                showingThrough += shot.pixel(x, y) != background;
+            }
+        }
+        EXPECT_EQ(showingThrough, 0) << "of " << sampled.width() * sampled.height();
+    }
+}
+
 }  // namespace
