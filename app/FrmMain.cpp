@@ -6,17 +6,18 @@
 #include <utility>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QPixmap>
 
 #include "app/ClickableLabel.h"
 #include "app/CounterLabel.h"
 #include "app/MessageBoxes.h"
+#include "app/Pictures.h"
 #include "app/RandomSource.h"
 #include "app/SpinnerScrollBar.h"
 #include "app/Twips.h"
@@ -185,7 +186,7 @@ void FrmMain::buildControls() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("TonLotto  V" TONLOTTO_VERSION));
-    setWindowIcon(QIcon(QStringLiteral(":/tonlotto.ico")));
+    setWindowIcon(Pictures::windowIcon());
     setFixedSize(twips(7155), twips(5055));
     setFont(formFont());
     setSizeGripEnabled(false);
@@ -239,7 +240,9 @@ void FrmMain::buildControls() {
     setBackground(m_lblHead, Qt::white);
     auto* mic = place(new ClickableLabel(m_Frame1), QStringLiteral("imgMic"),
                       twipsRect(240, 285, 480, 480));
-    mic->setPixmap(QPixmap(QStringLiteral(":/imgMic.gif")));
+    // Drawn for the densest screen, so the pictures stay sharp on every one.
+    const qreal density = qApp->devicePixelRatio();
+    mic->setPixmap(Pictures::microphone(density));
     mic->setToolTip(QStringLiteral("Info über..."));
     connect(mic, &ClickableLabel::clicked, this, &FrmMain::showInfoBox);
     m_imgMic = mic;
@@ -266,7 +269,7 @@ void FrmMain::buildControls() {
     setTextColour(m_lblRichtig, QColor(0, 128, 0));
 
     m_imgLogo = place(new QLabel(this), QStringLiteral("imgLogo"), twipsRect(0, 840, 1800, 3420));
-    m_imgLogo->setPixmap(QPixmap(QStringLiteral(":/imgLogo.gif")));
+    m_imgLogo->setPixmap(Pictures::logo(density));
     m_imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_lblUnten = makeLabel(this, "lblUnten", twipsRect(2040, 2828, 4815, 735),

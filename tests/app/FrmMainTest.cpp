@@ -1,3 +1,4 @@
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -219,21 +220,34 @@ TEST_F(FrmMainTest, SpecialSettingsAtStart) {
     EXPECT_THROW(form.titel(0), std::out_of_range);
 }
 
+// Also run at 200 %: the pictures are drawn for the screen's density, not scaled up.
 TEST_F(FrmMainTest, PicturesHaveTheirNaturalSizesAndTransparency) {
+    const qreal density = qApp->devicePixelRatio();
+    const auto at = [density](int x, int y) {
+        return QPoint(std::lround(x * density), std::lround(y * density));
+    };
     const QPixmap mic = form.imgMic()->pixmap();
     ASSERT_FALSE(mic.isNull());
-    EXPECT_EQ(mic.size(), QSize(32, 32));
+    EXPECT_EQ(mic.deviceIndependentSize().toSize(), QSize(32, 32));
+    EXPECT_EQ(mic.devicePixelRatio(), density);
+    EXPECT_EQ(mic.size(), QSize(32, 32) * density);
     const QImage micImage = mic.toImage();
-    EXPECT_EQ(qAlpha(micImage.pixel(0, 0)), 0);      // the white band shows through
-    EXPECT_EQ(qAlpha(micImage.pixel(10, 10)), 255);  // the microphone's head
+    EXPECT_EQ(qAlpha(micImage.pixel(at(0, 0))), 0);      // the white band shows through
+    EXPECT_EQ(qAlpha(micImage.pixel(at(10, 10))), 255);  // the microphone's head
 
-    const QImage logo = form.imgLogo()->pixmap().toImage();
+    const QPixmap logoPixmap = form.imgLogo()->pixmap();
+    EXPECT_EQ(logoPixmap.deviceIndependentSize().toSize(), QSize(120, 228));
+    EXPECT_EQ(logoPixmap.devicePixelRatio(), density);
+    const QImage logo = logoPixmap.toImage();
     ASSERT_FALSE(logo.isNull());
-    EXPECT_EQ(logo.size(), QSize(120, 228));
+    EXPECT_EQ(logo.size(), QSize(120, 228) * density);
     EXPECT_FALSE(logo.hasAlphaChannel());
-    EXPECT_LT(qBlue(logo.pixel(2, 2)) + qRed(logo.pixel(2, 2)), 200);  // dark blue stripes
-    EXPECT_GT(qBlue(logo.pixel(2, 2)), qRed(logo.pixel(2, 2)));
-    EXPECT_EQ(logo.pixel(60, 66), qRgb(255, 255, 255));  // the white box
+    const QRgb stripe = logo.pixel(at(2, 2));
+    EXPECT_LT(qBlue(stripe) + qRed(stripe), 200);  // dark blue stripes
+    EXPECT_GT(qBlue(stripe), qRed(stripe));
+    EXPECT_NE(logo.pixel(at(2, 2)), logo.pixel(at(2, 6)));   // and their neighbours
+    EXPECT_EQ(logo.pixel(at(60, 66)), qRgb(255, 255, 255));  // the white box
+    EXPECT_NE(logo.pixel(at(43, 97)), qRgb(255, 255, 255));  // the microphone's head in it
 }
 
 TEST_F(FrmMainTest, LoadSeedsOnceAndWritesTheWelcome) {
