@@ -21,6 +21,7 @@
 #include "app/RandomSource.h"
 #include "app/SpinnerScrollBar.h"
 #include "app/Twips.h"
+#include "app/Version.h"
 #include "app/WrappingButton.h"
 #include "app/WrappingCheckBox.h"
 

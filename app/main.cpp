@@ -11,7 +11,7 @@
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
 #include "index/SongIndex.h"
-#include "index/SongSearch.h"
+#include "search/SongSearch.h"
 #include "player/MediaPlayer.h"
 #include "player/SdlOutput.h"
 #include "quiz/Game.h"

@@ -27,6 +27,7 @@
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "app/Twips.h"
+#include "app/Version.h"
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
 #include "tests/support/RecordingMessageBoxes.h"
