@@ -771,7 +771,8 @@ TEST_F(FrmMainTest, SpinnerMenuGoesTheBarsWayAndLeavesNoButtonHeld) {
         {"Eine Seite nach unten", 14, 4},
         {"Nach oben scrollen", 9999, 9999},
         {"Nach unten scrollen", 0, 0},
-        {nullptr, 4, 4},  // dismissed
+        {"Hierher scrollen", 4, 9999},  // clicked at the upper end
+        {nullptr, 4, 4},                // dismissed
     };
     form.showQuizScreen();
     showActive();
