@@ -7,12 +7,6 @@
 
 namespace {
 
-// The blocks go straight into the reader's buffer; a second buffer inside the stream would only
-// copy.
-std::FILE* unbuffered(std::FILE* stream) {
-    std::setvbuf(stream, nullptr, _IONBF, 0);
-    return stream;
-}
 
 // The size of the file at its start, or blockBytes when that is not known.
 std::size_t bufferBytes(std::FILE* file, std::size_t blockBytes) {
@@ -38,6 +32,9 @@ std::FILE* openForReading(const std::filesystem::path& file) {
     if (stream == nullptr) {
         throwSystemError(errno, "Öffnen von ", file);
     }
+    // The blocks go straight into the reader's buffer; a second buffer inside the stream would
+    // only copy.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
     return stream;
 }
 
@@ -76,7 +73,7 @@ LineReader::LineReader(const std::filesystem::path& file, std::size_t blockBytes
 
 LineReader::LineReader(std::FILE* stream, std::filesystem::path name, std::size_t blockBytes)
     : m_path(std::move(name)),
-      m_file(unbuffered(stream)),
+      m_file(stream),
       m_blockBytes(bufferBytes(stream, blockBytes)),
       m_buffer(std::make_unique_for_overwrite<char[]>(m_blockBytes)) {}
 

@@ -26,8 +26,8 @@ public:
     // blockBytes other than kBlockBytes only for tests that need many block boundaries in a
     // small file.
     explicit LineReader(const std::filesystem::path& file, std::size_t blockBytes = kBlockBytes);
-    // Reads a stream opened for reading (for tests, bytes in memory), named `name` in failures;
-    // the reader closes it.
+    // Reads a stream opened for reading (for tests, bytes in memory), with the stream's own
+    // buffering, named `name` in failures; the reader closes it.
     LineReader(std::FILE* stream, std::filesystem::path name, std::size_t blockBytes = kBlockBytes);
     // Closes quietly when close() has not been called.
     ~LineReader();

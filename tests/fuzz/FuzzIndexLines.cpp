@@ -1,6 +1,6 @@
 // Fuzzes the index's line reading and WandleUmlaute on arbitrary bytes as an index file.
 //
-// Input: byte 0 picks the reader's block size (1 to 256 bytes, so that lines and CR LF pairs
+// Input: byte 0 picks the reader's block size (16 to 271 bytes, so that lines and CR LF pairs
 // straddle block boundaries everywhere), byte 1 a line number to pass over, the rest is the file.
 // Every property is checked against a plain byte-by-byte splitter. The bytes stay in memory: the
 // reader reads them as a stream, and the index operations, which look for their file in a
@@ -28,8 +28,8 @@ namespace {
 
 struct Line {
     std::size_t start;
-    std::string bytes;
-    std::string end;  // "", "\r" or "\r\n"
+    std::string_view bytes;
+    std::string_view end;  // "", "\r" or "\r\n"
 };
 
 // A line ends at CR, at CR LF (one line end) or at the end of the file; a lone LF is part of it.
@@ -37,16 +37,16 @@ std::vector<Line> splitLines(std::string_view file) {
     std::vector<Line> lines;
     std::size_t start = 0;
     while (start < file.size()) {
-        Line line{start, {}, {}};
         std::size_t at = start;
         while (at < file.size() && file[at] != '\r') {
-            line.bytes += file[at++];
+            ++at;
         }
+        std::size_t endBytes = 0;
         if (at < file.size()) {
-            line.end = (at + 1 < file.size() && file[at + 1] == '\n') ? "\r\n" : "\r";
+            endBytes = (at + 1 < file.size() && file[at + 1] == '\n') ? 2 : 1;
         }
-        start = at + line.end.size();
-        lines.push_back(std::move(line));
+        lines.push_back({start, file.substr(start, at - start), file.substr(at, endBytes)});
+        start = at + endBytes;
     }
     return lines;
 }
@@ -58,7 +58,7 @@ void require(bool condition, const char* what) {
     }
 }
 
-bool isLosslessUtf8(const std::string& text) {
+bool isLosslessUtf8(std::string_view text) {
     return QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
 }
 
@@ -83,7 +83,7 @@ char16_t umlautLetter(unsigned char byte) {
     }
 }
 
-void checkDecoding(const std::string& line) {
+void checkDecoding(std::string_view line) {
     const std::string text = WandleUmlaute(line);
     require(isLosslessUtf8(text), "WandleUmlaute gives valid UTF-8");
     if (isLosslessUtf8(line)) {
@@ -127,13 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Line> lines = splitLines(file);
     const auto count = static_cast<std::int64_t>(lines.size());
 
-    // Joined with their ends, the lines give back the file; the reader finds the same lines.
+    // Line after line, with their ends, the lines cover the file; the reader finds the same.
     {
-        std::string joined;
+        std::size_t covered = 0;
         for (const Line& line : lines) {
-            joined += line.bytes + line.end;
+            require(line.start == covered, "each line starts where the one before ended");
+            covered += line.bytes.size() + line.end.size();
         }
-        require(joined == file, "lines and ends give back the file");
+        require(covered == file.size(), "the lines and their ends cover the file");
         LineReader reader(streamOf(file), "input", blockBytes);
         require(reader.atEnd() == file.empty(), "atEnd before any read");
         std::string line;
@@ -180,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The index operations on the same bytes, found under the index's name in their folder.
-    const std::filesystem::path path = folder.path() / std::string(SongIndex::kFileName);
+    static const std::filesystem::path path = folder.path() / std::string(SongIndex::kFileName);
     memory.linkAs(path);  // the count of an empty index deletes it
     const SongIndex index(folder.path());
     const auto counted = index.ZaehleTitel();
