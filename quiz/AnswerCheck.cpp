@@ -6,13 +6,15 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "AnswerGate.h"
 #include "Counter.h"
 #include "RoundController.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "player/MediaPlayer.h"
 
-AnswerCheck::AnswerCheck(FrmMain& form, RoundController& rounds) : m_form(form), m_rounds(rounds) {
+AnswerCheck::AnswerCheck(FrmMain& form, RoundController& rounds, AnswerGate& answers)
+    : m_form(form), m_rounds(rounds), m_answers(answers) {
     for (int index = 1; index <= 3; ++index) {
         QObject::connect(m_form.cmd(index), &QPushButton::clicked, &m_connections,
                          [this, index] { cmdClick(index); });
@@ -22,6 +24,9 @@ AnswerCheck::AnswerCheck(FrmMain& form, RoundController& rounds) : m_form(form),
 }
 
 void AnswerCheck::cmdClick(int index) {
+    if (!m_answers.take()) {
+        return;  // this round's answer is in; the next round is on its way
+    }
     if (isPlayed(index)) {
         addToCounter(*m_form.lblR(), +1);
         addToCounter(*m_form.lblF(), -1);

@@ -3,14 +3,15 @@
 #include <QObject>
 #include <QString>
 
+class AnswerGate;
 class FrmMain;
 class RoundController;
 
 // The Click handlers of the answer buttons cmd(1) to cmd(3) and of cmdTipp; connects itself to
-// those buttons.
+// those buttons. A click counts only as the first answer of a round that stands (the gate).
 class AnswerCheck final {
 public:
-    AnswerCheck(FrmMain& form, RoundController& rounds);
+    AnswerCheck(FrmMain& form, RoundController& rounds, AnswerGate& answers);
     AnswerCheck(const AnswerCheck&) = delete;
     AnswerCheck& operator=(const AnswerCheck&) = delete;
 
@@ -24,6 +25,7 @@ private:
 
     FrmMain& m_form;
     RoundController& m_rounds;
+    AnswerGate& m_answers;
     // Context of the button connections: they end with this object, whatever outlives whom.
     QObject m_connections;
 };

@@ -6,6 +6,7 @@
 #include <QObject>
 
 class AnswerCheck;
+class AnswerGate;
 class CheatControls;
 class Clock;
 class EventPump;
@@ -43,6 +44,7 @@ private:
     void chkID3Click();
 
     FrmMain& m_form;
+    std::unique_ptr<AnswerGate> m_answerGate;
     std::unique_ptr<RoundController> m_rounds;
     std::unique_ptr<AnswerCheck> m_answers;
     std::unique_ptr<CheatControls> m_cheats;

@@ -1,16 +1,21 @@
 #include "RoundController.h"
 
+#include <array>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "AnswerGate.h"
 #include "Counter.h"
 #include "FileNameCaption.h"
 #include "NumberText.h"
@@ -41,17 +46,58 @@ private:
     int& m_depth;
 };
 
+// What a run writes onto the window before its round stands. A run that gives up puts it back,
+// so that the player is left with the screen of before the click, not with a half-built round.
+class ScreenBeforeRound {
+public:
+    explicit ScreenBeforeRound(const FrmMain& form)
+        : m_infoShown(!form.cmdInfo()->isHidden()), m_oben(form.lblOben()->text()) {
+        for (int k = 1; k <= 3; ++k) {
+            m_answerShown.at(k - 1) = !form.cmd(k)->isHidden();
+            m_titel.at(k - 1) = form.titel(k);
+        }
+    }
+
+    void restore(FrmMain& form) const {
+        form.cmdInfo()->setVisible(m_infoShown);
+        form.lblOben()->setText(m_oben);
+        for (int k = 1; k <= 3; ++k) {
+            form.cmd(k)->setVisible(m_answerShown.at(k - 1));
+            form.titel(k) = m_titel.at(k - 1);
+        }
+    }
+
+private:
+    bool m_infoShown;
+    QString m_oben;
+    std::array<bool, 3> m_answerShown{};
+    std::array<std::string, 3> m_titel;
+};
+
+// The index as the player finds it on disk: its full path under the letter case it has there.
+QString indexPathForPlayer(const SongIndex& index) {
+    std::filesystem::path path(SongIndex::kFileName);
+    try {
+        path = std::filesystem::absolute(index.locate()).lexically_normal();
+    } catch (const std::exception&) {
+        // Gone since it was read, or the current folder with it: its name still tells what to
+        // look for.
+    }
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
 }  // namespace
 
 RoundController::RoundController(FrmMain& form, SongIndex& index, RandomSource& random,
                                  Clock& clock, EventPump& pump, MessageBoxes& boxes,
-                                 std::function<void()> showFolderChooser)
+                                 AnswerGate& answers, std::function<void()> showFolderChooser)
     : m_form(form),
       m_index(index),
       m_random(random),
       m_clock(clock),
       m_pump(pump),
       m_boxes(boxes),
+      m_answers(answers),
       m_showFolderChooser(std::move(showFolderChooser)),
       m_tags(form, boxes) {
     QObject::connect(m_form.cmdRechts(), &QPushButton::clicked, &m_connections,
@@ -76,7 +122,6 @@ int RoundController::handlerDepth() const {
 RoundController::RunEnd RoundController::runOnce() {
     m_form.setMousePointer(Pointer::ArrowHourglass);
     if (!m_form.id3click()) {
-        m_form.cmdInfo()->setVisible(false);
         if (!setUpRound()) {
             return RunEnd::Done;
         }
@@ -95,11 +140,14 @@ RoundController::RunEnd RoundController::runOnce() {
 }
 
 bool RoundController::setUpRound() {
+    const ScreenBeforeRound before(m_form);
+    m_form.cmdInfo()->setVisible(false);
     // Carried through restarts: the first draw after one must differ from the last before it.
     PreviousNumber previous;
     for (int restarts = 0;; ++restarts) {
         try {
             startRound(previous);
+            m_answers.open();
             return true;
         } catch (const MissingIndexError&) {
             m_form.setMousePointer(Pointer::Default);
@@ -109,6 +157,9 @@ bool RoundController::setUpRound() {
         } catch (const std::exception&) {
             m_form.mp1().setFileName(std::string());
             if (restarts == kMaxRestarts) {
+                before.restore(m_form);
+                // The loaded clip is gone, so no answer on the buttons of before can be checked.
+                m_answers.close();
                 reportUnplayableIndex();
                 return false;
             }
@@ -142,6 +193,10 @@ void RoundController::startRound(PreviousNumber& previous) {
     if (r > kSecondBound) {
         mp1.setFileName(m_form.titel(3));
     }
+    // An empty line loads nothing, and a round without a song would stay silent.
+    if (mp1.fileName().empty()) {
+        throw std::runtime_error("Die gezogene Zeile des Verzeichnisses nennt keine Datei.");
+    }
 
     m_form.showQuizScreen();
     // Every round counts as wrong in advance; a right answer takes the one off again.
@@ -174,6 +229,9 @@ RoundController::RunEnd RoundController::playSnippet() {
 
     m_snippetWaiting = true;
     m_roundRequested = false;
+    // What the player did while the round was set up is served now, as the wait would, but it
+    // was aimed at the screen before: no answer is taken from it.
+    m_answers.serveQueuedInput();
     double t0 = m_clock.seconds();
     do {
         m_pump.serveOnce();
@@ -201,8 +259,9 @@ void RoundController::reportUnplayableIndex() {
     m_form.setMousePointer(Pointer::Default);
     m_boxes.show(&m_form, MessageBoxes::kWarning, QStringLiteral("Keine spielbaren Titel"),
                  QStringLiteral("Keiner der aufgelisteten Titel konnte abgespielt werden.\r\n\r\n"
-                                "Wenn du die Datei TONLOTTO.IDX im Programmverzeichnis löschst, "
-                                "beginnt beim nächsten Klick eine neue Suche."));
+                                "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
+                                "eine neue Suche.")
+                     .arg(indexPathForPlayer(m_index)));
 }
 
 void RoundController::reportSnippetFailure(const char* reason) {

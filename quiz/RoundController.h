@@ -6,6 +6,7 @@
 
 #include "TagCaptions.h"
 
+class AnswerGate;
 class Clock;
 class EventPump;
 class FrmMain;
@@ -27,9 +28,10 @@ public:
     static constexpr int kMaxRestarts = 50;
 
     // showFolderChooser shows the folder chooser modally, owned by the main window, and returns
-    // once it has closed.
+    // once it has closed. The gate is opened for every round that stands.
     RoundController(FrmMain& form, SongIndex& index, RandomSource& random, Clock& clock,
-                    EventPump& pump, MessageBoxes& boxes, std::function<void()> showFolderChooser);
+                    EventPump& pump, MessageBoxes& boxes, AnswerGate& answers,
+                    std::function<void()> showFolderChooser);
     RoundController(const RoundController&) = delete;
     RoundController& operator=(const RoundController&) = delete;
 
@@ -57,6 +59,7 @@ private:
     Clock& m_clock;
     EventPump& m_pump;
     MessageBoxes& m_boxes;
+    AnswerGate& m_answers;
     std::function<void()> m_showFolderChooser;
     TagCaptions m_tags;
 

@@ -18,6 +18,7 @@
 
 #include "app/Twips.h"
 #include "quiz/FileNameCaption.h"
+#include "quiz/NumberText.h"
 #include "tests/quiz/GameFixture.h"
 #include "tests/support/AudioAnalysis.h"
 
@@ -307,25 +308,165 @@ TEST_F(RoundControllerTest, MissingSongMakesTheRoundStartOverWithNewCandidates) 
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
 
-TEST_F(RoundControllerTest, RestartsStopAfterFiftyWithOneWarning) {
-    fx.writeIndex({(fx.folder() / "weg1.mp3").string(), (fx.folder() / "weg2.mp3").string(),
-                   (fx.folder() / "weg3.mp3").string()});
+// The screen a click starts from when no line of the index names a song that plays.
+enum class Before { Welcome, SearchDone, Quiz };
+
+struct GiveUpCase {
+    const char* name;
+    Before screen;
+};
+
+// What the player sees of the screen and what the answer check relies on.
+struct ScreenState {
+    QString head, oben, unten, links;
+    std::vector<bool> shown;  // cmdInfo, cmd(1) to cmd(3), cmdTipp
+    std::vector<QString> answerCaptions;
+    std::vector<std::string> titel;
+    QString right, wrong;
+
+    explicit ScreenState(const FrmMain& form)
+        : head(form.lblHead()->text()),
+          oben(form.lblOben()->text()),
+          unten(form.lblUnten()->text()),
+          links(form.cmdLinks()->text()),
+          shown{form.cmdInfo()->isVisible(), form.cmd(1)->isVisible(), form.cmd(2)->isVisible(),
+                form.cmd(3)->isVisible(), form.cmdTipp()->isVisible()},
+          answerCaptions(captions(form)),
+          titel{form.titel(1), form.titel(2), form.titel(3)},
+          right(form.lblR()->text()),
+          wrong(form.lblF()->text()) {}
+    bool operator==(const ScreenState&) const = default;
+};
+
+class GiveUpTest : public RoundControllerTest, public ::testing::WithParamInterface<GiveUpCase> {
+protected:
+    // Brings the window to the case's screen, with an index whose lines all name missing files.
+    void reachScreen() {
+        switch (GetParam().screen) {
+            case Before::Welcome:
+                fx.writeIndex(missing);
+                break;
+            case Before::SearchDone:
+                fx.onFolderChooser = [&] {
+                    fx.writeIndex(missing);
+                    fx.form.showSearchDoneScreen();
+                };
+                fx.clickRechts();
+                fx.onFolderChooser = nullptr;
+                break;
+            case Before::Quiz:
+                writeThreeSongs();
+                scriptRound(fx.random, 3, {1, 2, 3}, 0.5);
+                fx.clickRechts();
+                for (const std::string& song : songs) {
+                    std::filesystem::remove(song);
+                }
+                break;
+        }
+    }
+
+    std::vector<std::string> missing{(fx.folder() / "weg1.mp3").string(),
+                                     (fx.folder() / "weg2.mp3").string(),
+                                     (fx.folder() / "weg3.mp3").string()};
+};
+
+TEST_P(GiveUpTest, RestartsStopAfterFiftyAndLeaveTheScreenOfBefore) {
+    reachScreen();
+    const ScreenState before(fx.form);
+    const int choosers = fx.folderChooserCalls;
+    const long passes = fx.pump.passes;
+    const int draws = fx.random.draws;
     for (int attempt = 0; attempt < 60; ++attempt) {
         scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
     }
+    std::optional<ScreenState> behindTheBox;
+    fx.boxes.whileOpen = [&](const RecordingMessageBoxes::Shown&) {
+        behindTheBox.emplace(fx.form);
+    };
 
     fx.clickRechts();
 
-    EXPECT_EQ(fx.random.draws, (1 + RoundController::kMaxRestarts) * 4);
+    EXPECT_EQ(fx.random.draws - draws, (1 + RoundController::kMaxRestarts) * 4);
     ASSERT_EQ(fx.boxes.shown.size(), 1u);
-    EXPECT_EQ(fx.boxes.shown[0].style, MessageBoxes::kWarning);
-    EXPECT_EQ(fx.boxes.shown[0].owner, &fx.form);
-    EXPECT_TRUE(fx.boxes.shown[0].text.contains(QStringLiteral("TONLOTTO.IDX")));
+    const RecordingMessageBoxes::Shown& box = fx.boxes.shown[0];
+    EXPECT_EQ(box.style, MessageBoxes::kWarning);
+    EXPECT_EQ(box.owner, &fx.form);
+    EXPECT_EQ(box.title, QStringLiteral("Keine spielbaren Titel"));
+    // The player learns which file to delete: the index by its full path.
+    EXPECT_EQ(box.text,
+              QStringLiteral("Keiner der aufgelisteten Titel konnte abgespielt werden.\r\n\r\n"
+                             "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
+                             "eine neue Suche.")
+                  .arg(QString::fromStdString(fx.indexPath().string())));
+    EXPECT_TRUE(behindTheBox == before) << "the box showed over a half-built round";
+    EXPECT_TRUE(ScreenState(fx.form) == before);
     EXPECT_EQ(fx.mp1.fileName(), std::string());
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("-1"));
-    EXPECT_EQ(fx.folderChooserCalls, 0);
+    EXPECT_EQ(fx.folderChooserCalls, choosers);
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
-    EXPECT_EQ(fx.pump.passes, 0);
+    EXPECT_EQ(fx.pump.passes, passes);
+
+    // The buttons of a round shown before name songs that are gone: no answer is checked.
+    for (int k = 1; k <= 3; ++k) {
+        if (fx.form.cmd(k)->isVisible()) {
+            fx.clickAnswer(k);
+        }
+    }
+    EXPECT_EQ(fx.boxes.shown.size(), 1u);
+    EXPECT_TRUE(ScreenState(fx.form) == before);
+
+    // A song added to the index: the next click tries again from the start and plays it.
+    const std::string added = fx.song("Neu.mp3", {.hz = 440.0});
+    std::vector<std::string> lines = missing;
+    lines.push_back(added);
+    fx.writeIndex(lines);
+    fx.random.queue.clear();
+    scriptRound(fx.random, 4, {4, 1, 2}, 0.1);
+    fx.clickRechts();
+
+    EXPECT_EQ(fx.mp1.fileName(), added);
+    EXPECT_TRUE(fx.form.cmd(1)->isVisible());
+    EXPECT_EQ(fx.form.cmd(1)->text(), QStringLiteral("Neu"));
+    EXPECT_EQ(fx.form.lblF()->text(), plainDecimal(before.wrong.toDouble() + 1));
+    EXPECT_EQ(fx.boxes.shown.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GiveUpTest,
+                         ::testing::Values(GiveUpCase{"Welcome", Before::Welcome},
+                                           GiveUpCase{"SearchDone", Before::SearchDone},
+                                           GiveUpCase{"Quiz", Before::Quiz}),
+                         [](const ::testing::TestParamInfo<GiveUpCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(RoundControllerTest, EmptyLinesAreNeverThePlayedSong) {
+    const std::string song = fx.song("Einziger.mp3", {.hz = 440.0});
+    std::vector<std::string> lines(10);
+    lines[0] = song;
+    fx.writeIndex(lines);
+    constexpr double kChoice[] = {0.1, 0.5, 0.9};  // plays candidate 1, 2, 3
+
+    for (int round = 0; round < 10; ++round) {
+        // The first try plays an empty line, candidate 1, 2 or 3 by turns; the second the song.
+        scriptRound(fx.random, 10, {2, 3, 4}, kChoice[round % 3]);
+        scriptRound(fx.random, 10, {5, 1, 6}, 0.5);
+        fx.mp1Output->clearRecording();
+        std::optional<bool> heard;
+        fx.pump.onServe = [&] {
+            if (!heard) {
+                heard = fx.mp1Output->waitForFrames(4410, std::chrono::seconds(10));
+            }
+        };
+
+        fx.clickRechts();
+
+        EXPECT_EQ(fx.mp1.fileName(), song) << "round " << round;
+        ASSERT_TRUE(heard.value_or(false)) << "round " << round << " was silent";
+        EXPECT_NEAR(dominantFrequencyHz(fx.mp1Output->recording(), 0, 4410), 440.0, 15.0);
+        EXPECT_EQ(fx.form.cmd(2)->text(), QStringLiteral("Einziger"));
+    }
+    EXPECT_EQ(fx.random.draws, 10 * 8);
+    EXPECT_TRUE(fx.boxes.shown.empty());
+    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("9"));
 }
 
 // How a round can be asked for while a snippet plays.
