@@ -144,6 +144,7 @@ bool RoundController::setUpRound() {
     m_form.cmdInfo()->setVisible(false);
     // Carried through restarts: the first draw after one must differ from the last before it.
     PreviousNumber previous;
+    std::optional<double> firstFailureSec;
     for (int restarts = 0;; ++restarts) {
         try {
             startRound(previous);
@@ -156,7 +157,11 @@ bool RoundController::setUpRound() {
             return false;
         } catch (const std::exception&) {
             m_form.mp1().setFileName(std::string());
-            if (restarts == kMaxRestarts) {
+            const double nowSec = m_clock.seconds();
+            if (!firstFailureSec) {
+                firstFailureSec = nowSec;
+            }
+            if (restarts >= kMaxRestarts && nowSec - *firstFailureSec >= kMinRestartSeconds) {
                 before.restore(m_form);
                 // The loaded clip is gone, so no answer on the buttons of before can be checked.
                 m_answers.close();

@@ -24,8 +24,11 @@ struct PreviousNumber;
 // refresh has no wait of its own and runs nested, leaving the snippet sounding.
 class RoundController final {
 public:
-    // A failure that comes back at every start of the round ends the run after this many.
+    // A failure that comes back at every start of the round ends the run after this many
+    // restarts, but not before it has come back for this long: a restart costs little, and a few
+    // playable lines among many that are not (empty, or naming missing files) are still found.
     static constexpr int kMaxRestarts = 50;
+    static constexpr double kMinRestartSeconds = 1.0;
 
     // showFolderChooser shows the folder chooser modally, owned by the main window, and returns
     // once it has closed. The gate is opened for every round that stands.

@@ -438,22 +438,57 @@ INSTANTIATE_TEST_SUITE_P(Screens, GiveUpTest,
                              return info.param.name;
                          });
 
-TEST_F(RoundControllerTest, EmptyLinesAreNeverThePlayedSong) {
+TEST_F(RoundControllerTest, RestartsGoOnForASecondBeforeGivingUp) {
+    fx.writeIndex({(fx.folder() / "weg1.mp3").string(), (fx.folder() / "weg2.mp3").string(),
+                   (fx.folder() / "weg3.mp3").string()});
+    // Restarts that take 1/64 s each: the bound of 50 is reached before the second is over.
+    fx.clock.step = 1.0 / 64;
+    constexpr int kRestartsInASecond = 64;
+    static_assert(kRestartsInASecond > RoundController::kMaxRestarts);
+    for (int attempt = 0; attempt < 70; ++attempt) {
+        scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
+    }
+
+    fx.clickRechts();
+
+    EXPECT_EQ(fx.random.draws, (1 + kRestartsInASecond) * 4);
+    EXPECT_EQ(fx.boxes.shown.size(), 1u);
+}
+
+// An index of one song among empty lines: every round plays the song, also when an empty line is
+// drawn as the played candidate again and again.
+struct EmptyLinesCase {
+    const char* name;
+    int emptyLines;
+    bool scripted;  // else the draws come by chance
+};
+
+class EmptyLinesTest : public RoundControllerTest,
+                       public ::testing::WithParamInterface<EmptyLinesCase> {};
+
+TEST_P(EmptyLinesTest, EveryRoundPlaysTheSong) {
+    const EmptyLinesCase& c = GetParam();
     const std::string song = fx.song("Einziger.mp3", {.hz = 440.0});
-    std::vector<std::string> lines(10);
+    std::vector<std::string> lines(1 + c.emptyLines);
     lines[0] = song;
     fx.writeIndex(lines);
+    const int n = static_cast<int>(lines.size());
     constexpr double kChoice[] = {0.1, 0.5, 0.9};  // plays candidate 1, 2, 3
+    // Restarts are quick: the clock stands while a round is set up and moves on once it is heard.
+    fx.clock.step = 0.0;
 
     for (int round = 0; round < 10; ++round) {
-        // The first try plays an empty line, candidate 1, 2 or 3 by turns; the second the song.
-        scriptRound(fx.random, 10, {2, 3, 4}, kChoice[round % 3]);
-        scriptRound(fx.random, 10, {5, 1, 6}, 0.5);
+        if (c.scripted) {
+            // The first try plays an empty line, candidate 1, 2 or 3 by turns; the second the song.
+            scriptRound(fx.random, n, {2, 3, 4}, kChoice[round % 3]);
+            scriptRound(fx.random, n, {5, 1, 6}, 0.5);
+        }
         fx.mp1Output->clearRecording();
         std::optional<bool> heard;
         fx.pump.onServe = [&] {
             if (!heard) {
                 heard = fx.mp1Output->waitForFrames(4410, std::chrono::seconds(10));
+                fx.clock.now += 100.0;
             }
         };
 
@@ -462,12 +497,21 @@ TEST_F(RoundControllerTest, EmptyLinesAreNeverThePlayedSong) {
         EXPECT_EQ(fx.mp1.fileName(), song) << "round " << round;
         ASSERT_TRUE(heard.value_or(false)) << "round " << round << " was silent";
         EXPECT_NEAR(dominantFrequencyHz(fx.mp1Output->recording(), 0, 4410), 440.0, 15.0);
-        EXPECT_EQ(fx.form.cmd(2)->text(), QStringLiteral("Einziger"));
+        EXPECT_EQ(fx.form.cmd(fx.playedIndex())->text(), QStringLiteral("Einziger"));
     }
-    EXPECT_EQ(fx.random.draws, 10 * 8);
+    if (c.scripted) {
+        EXPECT_EQ(fx.random.draws, 10 * 8);
+    }
     EXPECT_TRUE(fx.boxes.shown.empty());
     EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("9"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Indexes, EmptyLinesTest,
+                         ::testing::Values(EmptyLinesCase{"EmptyLineDrawnFirst", 9, true},
+                                           EmptyLinesCase{"ManyByChance", 30, false}),
+                         [](const ::testing::TestParamInfo<EmptyLinesCase>& info) {
+                             return info.param.name;
+                         });
 
 // How a round can be asked for while a snippet plays.
 enum class Request { RightAnswer, WrongAnswer, Rechts, Enter };
