@@ -19,7 +19,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QString>
 #include <QTest>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 

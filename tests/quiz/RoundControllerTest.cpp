@@ -19,8 +19,8 @@
 #include "app/Twips.h"
 #include "quiz/FileNameCaption.h"
 #include "quiz/NumberText.h"
-#include "tests/quiz/GameFixture.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
