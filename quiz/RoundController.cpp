@@ -19,6 +19,7 @@
 #include "Counter.h"
 #include "FileNameCaption.h"
 #include "NumberText.h"
+#include "RoundState.h"
 #include "app/Clock.h"
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
@@ -50,20 +51,20 @@ private:
 // so that the player is left with the screen of before the click, not with a half-built round.
 class ScreenBeforeRound {
 public:
-    explicit ScreenBeforeRound(const FrmMain& form)
+    ScreenBeforeRound(const FrmMain& form, const RoundState& state)
         : m_infoShown(!form.cmdInfo()->isHidden()), m_oben(form.lblOben()->text()) {
         for (int k = 1; k <= 3; ++k) {
             m_answerShown.at(k - 1) = !form.cmd(k)->isHidden();
-            m_titel.at(k - 1) = form.titel(k);
+            m_titel.at(k - 1) = state.titel(k);
         }
     }
 
-    void restore(FrmMain& form) const {
+    void restore(FrmMain& form, RoundState& state) const {
         form.cmdInfo()->setVisible(m_infoShown);
         form.lblOben()->setText(m_oben);
         for (int k = 1; k <= 3; ++k) {
             form.cmd(k)->setVisible(m_answerShown.at(k - 1));
-            form.titel(k) = m_titel.at(k - 1);
+            state.titel(k) = m_titel.at(k - 1);
         }
     }
 
@@ -88,24 +89,24 @@ QString indexPathForPlayer(const SongIndex& index) {
 
 }  // namespace
 
-RoundController::RoundController(FrmMain& form, SongIndex& index, RandomSource& random,
-                                 Clock& clock, EventPump& pump, MessageBoxes& boxes,
-                                 AnswerGate& answers, std::function<void()> showFolderChooser)
+RoundController::RoundController(FrmMain& form, RoundState& state, SongIndex& index, Clock& clock,
+                                 EventPump& pump, MessageBoxes& boxes, AnswerGate& answers,
+                                 std::function<void()> showFolderChooser)
     : m_form(form),
+      m_state(state),
       m_index(index),
-      m_random(random),
       m_clock(clock),
       m_pump(pump),
       m_boxes(boxes),
       m_answers(answers),
       m_showFolderChooser(std::move(showFolderChooser)),
-      m_tags(form, boxes) {
+      m_tags(form, state, boxes) {
     QObject::connect(m_form.cmdRechts(), &QPushButton::clicked, &m_connections,
                      [this] { cmdRechtsClick(); });
 }
 
 void RoundController::cmdRechtsClick() {
-    if (m_snippetWaiting && !m_form.id3click()) {
+    if (m_snippetWaiting && !m_state.id3click()) {
         // The running wait ends at its next pass; its handler then starts this round.
         m_roundRequested = true;
         return;
@@ -121,7 +122,7 @@ int RoundController::handlerDepth() const {
 
 RoundController::RunEnd RoundController::runOnce() {
     m_form.setMousePointer(Pointer::ArrowHourglass);
-    if (!m_form.id3click()) {
+    if (!m_state.id3click()) {
         if (!setUpRound()) {
             return RunEnd::Done;
         }
@@ -129,8 +130,8 @@ RoundController::RunEnd RoundController::runOnce() {
     if (!captionStep()) {
         return RunEnd::Done;  // the tag-failure handler has ended the run
     }
-    if (m_form.id3click()) {
-        m_form.setId3click(false);
+    if (m_state.id3click()) {
+        m_state.setId3click(false);
         m_form.setMousePointer(Pointer::Default);
         return RunEnd::Done;
     }
@@ -140,7 +141,7 @@ RoundController::RunEnd RoundController::runOnce() {
 }
 
 bool RoundController::setUpRound() {
-    const ScreenBeforeRound before(m_form);
+    const ScreenBeforeRound before(m_form, m_state);
     m_form.cmdInfo()->setVisible(false);
     // Carried through restarts: the first draw after one must differ from the last before it.
     PreviousNumber previous;
@@ -156,13 +157,13 @@ bool RoundController::setUpRound() {
             m_form.setMousePointer(Pointer::Default);
             return false;
         } catch (const std::exception&) {
-            m_form.mp1().setFileName(std::string());
+            m_state.mp1().setFileName(std::string());
             const double nowSec = m_clock.seconds();
             if (!firstFailureSec) {
                 firstFailureSec = nowSec;
             }
             if (restarts >= kMaxRestarts && nowSec - *firstFailureSec >= kMinRestartSeconds) {
-                before.restore(m_form);
+                before.restore(m_form, m_state);
                 // The loaded clip is gone, so no answer on the buttons of before can be checked.
                 m_answers.close();
                 reportUnplayableIndex();
@@ -173,7 +174,7 @@ bool RoundController::setUpRound() {
 }
 
 void RoundController::startRound(PreviousNumber& previous) {
-    MediaPlayer& mp1 = m_form.mp1();
+    MediaPlayer& mp1 = m_state.mp1();
     std::optional<std::int64_t> count;
     do {
         mp1.halt();
@@ -182,21 +183,21 @@ void RoundController::startRound(PreviousNumber& previous) {
         count = m_index.ZaehleTitel();
     } while (!count);
 
-    const auto draw = [this] { return m_random.next(); };
+    const auto draw = [this] { return m_state.random().next(); };
     for (int k = 1; k <= 3; ++k) {
-        m_form.titel(k) = m_index.ZieheTitel(*count, previous, draw);
+        m_state.titel(k) = m_index.ZieheTitel(*count, previous, draw);
     }
     for (int k = 1; k <= 3; ++k) {
         m_form.cmd(k)->setVisible(true);
     }
 
-    const double r = m_random.next();
-    mp1.setFileName(m_form.titel(1));
+    const double r = m_state.random().next();
+    mp1.setFileName(m_state.titel(1));
     if (r > kFirstBound) {
-        mp1.setFileName(m_form.titel(2));
+        mp1.setFileName(m_state.titel(2));
     }
     if (r > kSecondBound) {
-        mp1.setFileName(m_form.titel(3));
+        mp1.setFileName(m_state.titel(3));
     }
     // An empty line loads nothing, and a round without a song would stay silent.
     if (mp1.fileName().empty()) {
@@ -210,7 +211,7 @@ void RoundController::startRound(PreviousNumber& previous) {
 
 bool RoundController::captionStep() {
     for (int k = 1; k <= 3; ++k) {
-        if (const std::optional<QString> caption = fileNameCaption(m_form.titel(k))) {
+        if (const std::optional<QString> caption = fileNameCaption(m_state.titel(k))) {
             m_form.cmd(k)->setText(*caption);
         }
         if (m_form.chkID3()->isChecked() && !m_tags.tagStep(k)) {
@@ -221,7 +222,7 @@ bool RoundController::captionStep() {
 }
 
 RoundController::RunEnd RoundController::playSnippet() {
-    MediaPlayer& mp1 = m_form.mp1();
+    MediaPlayer& mp1 = m_state.mp1();
     try {
         mp1.play();
     } catch (const std::exception& failure) {
@@ -241,7 +242,7 @@ RoundController::RunEnd RoundController::playSnippet() {
     do {
         m_pump.serveOnce();
         // A held cheat button keeps the snippet going until sek seconds after its release.
-        if (mp1.rate() != 1.0 || m_form.down()) {
+        if (mp1.rate() != 1.0 || m_state.down()) {
             t0 = m_clock.seconds();
         }
     } while (!m_roundRequested && m_clock.seconds() - t0 < sek);
@@ -270,7 +271,7 @@ void RoundController::reportUnplayableIndex() {
 }
 
 void RoundController::reportSnippetFailure(const char* reason) {
-    m_form.mp1().halt();
+    m_state.mp1().halt();
     m_form.setMousePointer(Pointer::Default);
     m_boxes.show(&m_form, MessageBoxes::kWarning, QStringLiteral("Fehler beim Abspielen"),
                  QStringLiteral("Der Titel konnte nicht abgespielt werden.\r\n\r\nGrund: ") +

@@ -11,7 +11,7 @@ class Clock;
 class EventPump;
 class FrmMain;
 class MessageBoxes;
-class RandomSource;
+class RoundState;
 class SongIndex;
 struct PreviousNumber;
 
@@ -32,7 +32,7 @@ public:
 
     // showFolderChooser shows the folder chooser modally, owned by the main window, and returns
     // once it has closed. The gate is opened for every round that stands.
-    RoundController(FrmMain& form, SongIndex& index, RandomSource& random, Clock& clock,
+    RoundController(FrmMain& form, RoundState& state, SongIndex& index, Clock& clock,
                     EventPump& pump, MessageBoxes& boxes, AnswerGate& answers,
                     std::function<void()> showFolderChooser);
     RoundController(const RoundController&) = delete;
@@ -57,8 +57,8 @@ private:
     void reportSnippetFailure(const char* reason);
 
     FrmMain& m_form;
+    RoundState& m_state;
     SongIndex& m_index;
-    RandomSource& m_random;
     Clock& m_clock;
     EventPump& m_pump;
     MessageBoxes& m_boxes;

@@ -60,7 +60,7 @@ protected:
     void startRound(const std::array<int, 3>& lines, int played) {
         scriptRound(fx.random, static_cast<int>(songs.size()), lines, played);
         fx.clickRechts();
-        ASSERT_EQ(fx.mp1.fileName(), fx.form.titel(played));
+        ASSERT_EQ(fx.mp1.fileName(), fx.state().titel(played));
     }
 
     GameFixture fx;
@@ -408,7 +408,7 @@ TEST_P(TipTest, DisablesOneWrongAnswerOnly) {
     fx.writeIndex(lines);
     scriptRound(fx.random, static_cast<int>(lines.size()), c.lines, c.played);
     fx.clickRechts();
-    ASSERT_EQ(fx.mp1.fileName(), fx.form.titel(c.played));
+    ASSERT_EQ(fx.mp1.fileName(), fx.state().titel(c.played));
     const Counters before = counters(fx);
 
     // A second click in the same round changes nothing.

@@ -119,9 +119,9 @@ TEST_F(RoundControllerTest, RoundShowsTheQuizScreenAndPlaysTheChosenSong) {
     fx.clickRechts();
 
     FrmMain& form = fx.form;
-    EXPECT_EQ(form.titel(1), songs[2]);
-    EXPECT_EQ(form.titel(2), songs[0]);
-    EXPECT_EQ(form.titel(3), songs[1]);
+    EXPECT_EQ(fx.state().titel(1), songs[2]);
+    EXPECT_EQ(fx.state().titel(2), songs[0]);
+    EXPECT_EQ(fx.state().titel(3), songs[1]);
     EXPECT_EQ(fx.mp1.fileName(), songs[2]);
     EXPECT_EQ(captions(form), (std::vector<QString>{"Dritter", "Erster", "Zweiter"}));
     EXPECT_EQ(form.lblHead()->text(), QStringLiteral("Welches Stück hörst du?"));
@@ -226,11 +226,11 @@ TEST_F(RoundControllerTest, CaptionRefreshChangesOnlyTheCaptions) {
     const long passes = fx.pump.passes;
     const std::size_t frames = fx.mp1Output->framesRecorded();
 
-    fx.form.setId3click(true);
+    fx.state().setId3click(true);
     fx.rounds().cmdRechtsClick();
 
     EXPECT_EQ(captions(fx.form), (std::vector<QString>{"Erster", "Zweiter", "Dritter"}));
-    EXPECT_FALSE(fx.form.id3click());
+    EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.random.draws, draws);
     EXPECT_EQ(fx.pump.passes, passes) << "a refresh has no wait";
     EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
@@ -274,7 +274,7 @@ TEST_F(RoundControllerTest, HeldCheatButtonKeepsTheWaitGoingUntilSekAfterItsRele
         const char* held;
         std::function<void(bool)> hold;
     } cases[] = {
-        {"down", [&](bool on) { fx.form.setDown(on); }},
+        {"down", [&](bool on) { fx.state().setDown(on); }},
         {"rate", [&](bool on) { fx.mp1.setRate(on ? 2.0 : 1.0); }},
     };
     for (const auto& c : cases) {
@@ -300,9 +300,9 @@ TEST_F(RoundControllerTest, MissingSongMakesTheRoundStartOverWithNewCandidates) 
     fx.clickRechts();
 
     EXPECT_EQ(fx.random.draws, 9);
-    EXPECT_EQ(fx.form.titel(1), songs[1]);
-    EXPECT_EQ(fx.form.titel(2), songs[2]);
-    EXPECT_EQ(fx.form.titel(3), songs[3]);
+    EXPECT_EQ(fx.state().titel(1), songs[1]);
+    EXPECT_EQ(fx.state().titel(2), songs[2]);
+    EXPECT_EQ(fx.state().titel(3), songs[3]);
     EXPECT_EQ(fx.mp1.fileName(), songs[1]);
     EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
     EXPECT_TRUE(fx.boxes.shown.empty());
@@ -324,7 +324,7 @@ struct ScreenState {
     std::vector<std::string> titel;
     QString right, wrong;
 
-    explicit ScreenState(const FrmMain& form)
+    ScreenState(const FrmMain& form, const RoundState& state)
         : head(form.lblHead()->text()),
           oben(form.lblOben()->text()),
           unten(form.lblUnten()->text()),
@@ -332,7 +332,7 @@ struct ScreenState {
           shown{form.cmdInfo()->isVisible(), form.cmd(1)->isVisible(), form.cmd(2)->isVisible(),
                 form.cmd(3)->isVisible(), form.cmdTipp()->isVisible()},
           answerCaptions(captions(form)),
-          titel{form.titel(1), form.titel(2), form.titel(3)},
+          titel{state.titel(1), state.titel(2), state.titel(3)},
           right(form.lblR()->text()),
           wrong(form.lblF()->text()) {}
     bool operator==(const ScreenState&) const = default;
@@ -372,7 +372,7 @@ protected:
 
 TEST_P(GiveUpTest, RestartsStopAfterFiftyAndLeaveTheScreenOfBefore) {
     reachScreen();
-    const ScreenState before(fx.form);
+    const ScreenState before(fx.form, fx.state());
     const int choosers = fx.folderChooserCalls;
     const long passes = fx.pump.passes;
     const int draws = fx.random.draws;
@@ -381,7 +381,7 @@ TEST_P(GiveUpTest, RestartsStopAfterFiftyAndLeaveTheScreenOfBefore) {
     }
     std::optional<ScreenState> behindTheBox;
     fx.boxes.whileOpen = [&](const RecordingMessageBoxes::Shown&) {
-        behindTheBox.emplace(fx.form);
+        behindTheBox.emplace(fx.form, fx.state());
     };
 
     fx.clickRechts();
@@ -399,7 +399,7 @@ TEST_P(GiveUpTest, RestartsStopAfterFiftyAndLeaveTheScreenOfBefore) {
                              "eine neue Suche.")
                   .arg(QString::fromStdString(fx.indexPath().string())));
     EXPECT_TRUE(behindTheBox == before) << "the box showed over a half-built round";
-    EXPECT_TRUE(ScreenState(fx.form) == before);
+    EXPECT_TRUE(ScreenState(fx.form, fx.state()) == before);
     EXPECT_EQ(fx.mp1.fileName(), std::string());
     EXPECT_EQ(fx.folderChooserCalls, choosers);
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
@@ -412,7 +412,7 @@ TEST_P(GiveUpTest, RestartsStopAfterFiftyAndLeaveTheScreenOfBefore) {
         }
     }
     EXPECT_EQ(fx.boxes.shown.size(), 1u);
-    EXPECT_TRUE(ScreenState(fx.form) == before);
+    EXPECT_TRUE(ScreenState(fx.form, fx.state()) == before);
 
     // A song added to the index: the next click tries again from the start and plays it.
     const std::string added = fx.song("Neu.mp3", {.hz = 440.0});
