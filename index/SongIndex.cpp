@@ -5,8 +5,6 @@
 #include <limits>
 #include <system_error>
 
-#include "index/LineReader.h"
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,9 +23,9 @@ MissingIndexError missingIndex(const fs::path& folder) {
                              folder.string());
 }
 
-LineReader openIndex(const fs::path& file) {
+ReadOnlyFile openIndex(const fs::path& file) {
     try {
-        return LineReader(file);
+        return ReadOnlyFile(file);
     } catch (const std::system_error& error) {
         // Gone between finding and opening it (deleted by hand, or a dangling link).
         if (error.code() == std::errc::no_such_file_or_directory) {
@@ -163,17 +161,17 @@ fs::path SongIndex::locate() const {
 
 std::optional<std::int64_t> SongIndex::ZaehleTitel() const {
     const fs::path file = locate();
-    LineReader reader = openIndex(file);
-    if (reader.atEnd()) {
+    ReadOnlyFile reader = openIndex(file);
+    m_lines.update(reader);
+    if (m_lines.count() == 0) {
         reader.close();
+        m_lines.forget();
         fs::remove(file);
         return std::nullopt;
     }
-    const std::int64_t count = reader.skipLines(std::numeric_limits<std::int64_t>::max());
-    reader.seekToLine(reader.lastLineStart());
-    reader.readLine(m_lineReadLast);
+    m_lineReadLast = *m_lines.line(reader, m_lines.count() - 1);
     reader.close();
-    return count;
+    return m_lines.count();
 }
 
 std::string SongIndex::ZieheTitel(std::int64_t n, PreviousNumber& previous,
@@ -181,7 +179,7 @@ std::string SongIndex::ZieheTitel(std::int64_t n, PreviousNumber& previous,
     if (n < 1) {
         throw std::invalid_argument("ZieheTitel: a count of at least 1 is needed");
     }
-    LineReader reader = openIndex(locate());
+    ReadOnlyFile reader = openIndex(locate());
 
     std::int64_t z = drawNumber(n, random);
     // With a single line there is nothing else to draw: the repeat stands.
@@ -190,19 +188,13 @@ std::string SongIndex::ZieheTitel(std::int64_t n, PreviousNumber& previous,
     }
     previous.value = z;
 
-    std::string line;
-    const std::int64_t passed = reader.skipLines(z - 1);
-    if (!reader.readLine(line)) {
-        // The file has shrunk since the count.
-        if (passed > 0) {
-            reader.seekToLine(reader.lastLineStart());
-            reader.readLine(line);
-        } else {
-            line = m_lineReadLast;
-        }
+    m_lines.update(reader);
+    // Should the file have shrunk since the count, its last line stands in, or, when it holds
+    // none, the line read before.
+    if (std::optional<std::string> line = m_lines.line(reader, z - 1)) {
+        m_lineReadLast = std::move(*line);
     }
     reader.close();
-    m_lineReadLast = std::move(line);
     return WandleUmlaute(m_lineReadLast);
 }
 

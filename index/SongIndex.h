@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "index/IndexLines.h"
+
 // The index file does not exist (the classic error 53). The round controller answers it by
 // opening the folder chooser; every other failure of the index is a std::runtime_error.
 class MissingIndexError final : public std::runtime_error {
@@ -22,8 +24,9 @@ struct PreviousNumber {
 };
 
 // The song index "TonLotto.idx" in a folder (the game's current directory): one full path per
-// line, lines as LineReader splits them. It is read anew for every operation and never held open
-// between two of them, since the listing may still be appending to it.
+// line, lines as LineReader splits them. Every operation sees the file as it is at that moment (the
+// listing may still be appending to it), but reads only what it does not know yet: the table of
+// where the lines start is kept between operations, the file is never held open between them.
 //
 // The name is matched without regard to letter case: the exact "TonLotto.idx" when it is there,
 // otherwise the first of the other case variants ("TONLOTTO.IDX", "tonlotto.idx", ...) in byte
@@ -54,6 +57,8 @@ public:
 
 private:
     std::filesystem::path m_folder;
+    // What the index held at the last operation; a cache that only makes the operations faster.
+    mutable IndexLines m_lines;
     // The bytes of the line read last by any operation, standing in for a line that has vanished.
     mutable std::string m_lineReadLast;
 };
