@@ -100,6 +100,10 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+char32_t windows1252(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+}
+
 // The old listing's umlaut bytes (code pages 850 and 437 agree on them).
 char32_t umlautOrWindows1252(unsigned char byte) {
     switch (byte) {
@@ -118,11 +122,31 @@ char32_t umlautOrWindows1252(unsigned char byte) {
         case 0xE1:
             return U'ß';
         default:
-            if (byte >= 0x80 && byte < 0xA0) {
-                return kWindows1252High[byte - 0x80];
-            }
-            return byte;
+            return windows1252(byte);
     }
+}
+
+std::string decoded(std::string_view line, char32_t (*character)(unsigned char)) {
+    if (isValidUtf8(line)) {
+        return std::string(line);
+    }
+    std::string text;
+    text.reserve(line.size() * 2);
+    for (const char byte : line) {
+        appendUtf8(text, character(static_cast<unsigned char>(byte)));
+    }
+    return text;
+}
+
+// A line that is not UTF-8 may be the exact name of a file on a disk whose names are in another
+// encoding (as the listing writes them); only when there is no such file was it written by the
+// old listing.
+std::string candidatePath(const std::string& line) {
+    std::error_code error;
+    if (!isValidUtf8(line) && fs::exists(fs::path(line), error)) {
+        return line;
+    }
+    return WandleUmlaute(line);
 }
 
 }  // namespace
@@ -195,17 +219,13 @@ std::string SongIndex::ZieheTitel(std::int64_t n, PreviousNumber& previous,
         m_lineReadLast = std::move(*line);
     }
     reader.close();
-    return WandleUmlaute(m_lineReadLast);
+    return candidatePath(m_lineReadLast);
 }
 
 std::string WandleUmlaute(std::string_view line) {
-    if (isValidUtf8(line)) {
-        return std::string(line);
-    }
-    std::string text;
-    text.reserve(line.size() * 2);
-    for (const char byte : line) {
-        appendUtf8(text, umlautOrWindows1252(static_cast<unsigned char>(byte)));
-    }
-    return text;
+    return decoded(line, umlautOrWindows1252);
+}
+
+std::string readableName(std::string_view bytes) {
+    return decoded(bytes, windows1252);
 }

@@ -51,7 +51,9 @@ public:
     // number and returns line z, decoded by WandleUmlaute. Should the file have shrunk below z
     // lines since the count, the line read last stands in: the file's last line now, or, when no
     // line is left at all, the line of the operation before (the count's last line or the
-    // previous candidate). n must be 1 or more (std::invalid_argument otherwise).
+    // previous candidate). n must be 1 or more (std::invalid_argument otherwise). A line that is
+    // not valid UTF-8 is returned byte for byte when a file of exactly that name exists (a disk
+    // whose names are in another encoding), and decoded by WandleUmlaute only otherwise.
     std::string ZieheTitel(std::int64_t n, PreviousNumber& previous,
                            const std::function<double()>& random) const;
 
@@ -66,3 +68,7 @@ private:
 // A line's bytes as text (UTF-8): a valid UTF-8 line stays byte for byte; any other line is
 // decoded as the old listing wrote it (seven umlaut bytes, the rest Windows-1252).
 std::string WandleUmlaute(std::string_view line);
+
+// A file name's bytes as text a player can read: valid UTF-8 as it stands, any other name byte by
+// byte as Windows-1252 (Latin-1 where the two agree), as the systems that wrote such names meant.
+std::string readableName(std::string_view bytes);
