@@ -7,10 +7,11 @@
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "app/RandomSource.h"
+#include "app/ToolkitTexts.h"
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
 #include "index/SongIndex.h"
-#include "index/SongSearch.h"
+#include "search/SongSearch.h"
 #include "player/MediaPlayer.h"
 #include "player/SdlOutput.h"
 #include "quiz/Game.h"
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
     installExitOnSignals();
     QApplication app(argc, argv);
+    installGermanToolkitTexts(app);
 
     MediaPlayer mp1(makeSdlOutput());
     MediaPlayer id3(makeSdlOutput());

@@ -20,7 +20,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 

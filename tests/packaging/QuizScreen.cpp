@@ -16,6 +16,7 @@
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
+#include "app/ToolkitTexts.h"
 #include "index/SongIndex.h"
 #include "player/MediaPlayer.h"
 #include "player/SdlOutput.h"
@@ -43,6 +44,7 @@ void writeIndex(const std::filesystem::path& folder) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    installGermanToolkitTexts(app);
     QTemporaryDir folder;
     if (!folder.isValid()) {
         return 1;

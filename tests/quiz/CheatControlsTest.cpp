@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 #include "tests/support/AudioAnalysis.h"
 
 namespace {

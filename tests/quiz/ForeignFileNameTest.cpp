@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QString>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 #include "tests/support/AudioAnalysis.h"
 
 // Songs on a disk whose names are not all UTF-8, listed by the real listing program.

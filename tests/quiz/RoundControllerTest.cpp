@@ -18,7 +18,7 @@
 
 #include "app/Twips.h"
 #include "quiz/FileNameCaption.h"
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 #include "tests/support/AudioAnalysis.h"
 
 namespace {

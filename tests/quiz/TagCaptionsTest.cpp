@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 

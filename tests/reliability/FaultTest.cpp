@@ -21,7 +21,7 @@
 
 #include "app/Clock.h"
 #include "player/SdlOutput.h"
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 extern char** environ;
 

@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 

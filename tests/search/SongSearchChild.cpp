@@ -8,7 +8,7 @@
 
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
-#include "index/SongSearch.h"
+#include "search/SongSearch.h"
 #include "tests/support/ScriptedClock.h"
 #include "tests/support/SilentWindow.h"
 

@@ -14,8 +14,8 @@
 #include "app/Clock.h"
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
+#include "index/FirstItem.h"
 #include "index/IndexListing.h"
-#include "index/LineReader.h"
 #include "index/ListingArguments.h"
 #include "index/SongIndex.h"
 
@@ -54,7 +54,7 @@ void SongSearch::SuchMP3s(const std::string& Pfad) {
     startListing(Pfad);
     waitTenSeconds();
     m_form.cmdRechts()->setEnabled(true);
-    const std::string firstItem = readFirstItem();
+    const std::string firstItem = readFirstItem(m_indexFolder);
     if (firstItem.empty() || firstItem.front() == '(') {
         m_form.showNoFilesScreen();
     } else {
@@ -122,27 +122,4 @@ void SongSearch::waitTenSeconds() {
         m_pump.serveOnce();
         now = m_clock.seconds();
     } while (now - start <= kWaitSeconds);
-}
-
-std::string SongSearch::readFirstItem() const {
-    return readFirstItem(m_indexFolder);
-}
-
-std::string SongSearch::readFirstItem(const std::filesystem::path& indexFolder) {
-    // The item: the head of the index up to its first comma or the end of its first line, leading
-    // blanks skipped. An index that cannot be found, opened or read gives no item.
-    try {
-        LineReader reader(SongIndex(indexFolder).locate());
-        std::string line;
-        if (!reader.readLine(line)) {
-            return {};
-        }
-        const auto begin = line.find_first_not_of(' ');
-        if (begin == std::string::npos) {
-            return {};
-        }
-        return line.substr(begin, line.find(',', begin) - begin);
-    } catch (const std::exception&) {
-        return {};
-    }
 }

@@ -21,16 +21,11 @@ public:
     // Pfad: the folder to search, ending with the path separator.
     void SuchMP3s(const std::string& Pfad);
 
-    // The index's first item in indexFolder: its head up to the first comma or the end of its
-    // first line, leading blanks skipped; empty when the index is missing, unreadable or empty.
-    static std::string readFirstItem(const std::filesystem::path& indexFolder);
-
 private:
     void startListing(const std::string& Pfad);
     bool startListingProgram(const std::string& Pfad) const;
     void startListingThread(const std::string& Pfad);
     void waitTenSeconds();
-    std::string readFirstItem() const;
 
     FrmMain& m_form;
     Clock& m_clock;

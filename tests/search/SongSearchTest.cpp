@@ -24,7 +24,7 @@
 
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
-#include "index/SongSearch.h"
+#include "search/SongSearch.h"
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
 #include "tests/support/RecordingMessageBoxes.h"
