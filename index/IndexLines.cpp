@@ -1,19 +1,73 @@
 #include "index/IndexLines.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
 // A few bytes at each end: enough to tell a rewrite from the same listing, one read each.
 constexpr std::int64_t kCheckBytes = 64;
 constexpr std::int64_t kBlockBytes = 64 * 1024;
+constexpr std::int64_t kPieceBytes = 4 * 1024 * 1024;
+constexpr std::int64_t kMostPieces = 4;
 
 std::string readRange(const ReadOnlyFile& file, std::int64_t from, std::int64_t to) {
     std::string bytes(static_cast<std::size_t>(to - from), '\0');
     bytes.resize(file.readAt(from, bytes.data(), bytes.size()));
     return bytes;
+}
+
+// Reads from the end of the table up to end or the end of the file.
+void takeUpTo(const ReadOnlyFile& file, LineTable& table, std::int64_t end) {
+    const auto block = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+    while (table.bytesTaken() < end) {
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::int64_t>(kBlockBytes, end - table.bytesTaken()));
+        const std::size_t got = file.readAt(table.bytesTaken(), block.get(), wanted);
+        if (got == 0) {
+            return;
+        }
+        table.take({block.get(), got});
+    }
+}
+
+// The table of the file's first `size` bytes. A large file is read in a few pieces at once: the
+// copying out of the system's cache, not the scan, is most of the work, and it goes on in
+// parallel.
+LineTable readWhole(const ReadOnlyFile& file, std::int64_t size) {
+    const std::int64_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const auto pieces = static_cast<unsigned>(
+        std::clamp<std::int64_t>(size / kPieceBytes, 1, std::min(kMostPieces, cores)));
+    std::vector<LineTable> tables(pieces);
+    std::vector<std::exception_ptr> failures(pieces);
+    {
+        std::vector<std::jthread> readers;
+        for (unsigned piece = 0; piece < pieces; ++piece) {
+            readers.emplace_back([&, piece] {
+                try {
+                    const std::int64_t from = size * piece / pieces;
+                    const std::int64_t to = size * (piece + 1) / pieces;
+                    tables[piece] = LineTable::from(
+                        from, readRange(file, std::max<std::int64_t>(0, from - 2), from));
+                    tables[piece].expect(to - from);
+                    takeUpTo(file, tables[piece], to);
+                } catch (...) {
+                    failures[piece] = std::current_exception();
+                }
+            });
+        }
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+    // A piece that came up short (the file shrank meanwhile) ends the table there.
+    return LineTable::joined(std::move(tables));
 }
 
 bool endsLine(std::string_view before) {
@@ -60,8 +114,9 @@ std::optional<std::string> IndexLines::line(const ReadOnlyFile& file, std::int64
 void IndexLines::readAnew(const ReadOnlyFile& file) {
     forget();
     const FileIdentity before = file.identity();
-    m_table.expect(before.size);
-    takeUpTo(file, std::numeric_limits<std::int64_t>::max());
+    m_table = readWhole(file, before.size);
+    // What the listing added meanwhile.
+    takeUpTo(file, m_table, std::numeric_limits<std::int64_t>::max());
     // Changed while it was read: the table holds what was read, and the next update reads anew.
     if (before.size == m_table.bytesTaken() && file.identity() == before) {
         m_identity = before;
@@ -70,26 +125,13 @@ void IndexLines::readAnew(const ReadOnlyFile& file) {
 }
 
 void IndexLines::readOn(const ReadOnlyFile& file, const FileIdentity& now) {
-    takeUpTo(file, now.size);
+    takeUpTo(file, m_table, now.size);
     if (m_table.bytesTaken() != now.size) {
         readAnew(file);  // shrunk while it was read
         return;
     }
     m_identity = now;
     rememberCheckedBytes(file);
-}
-
-void IndexLines::takeUpTo(const ReadOnlyFile& file, std::int64_t end) {
-    const auto block = std::make_unique_for_overwrite<char[]>(kBlockBytes);
-    while (m_table.bytesTaken() < end) {
-        const auto wanted = static_cast<std::size_t>(
-            std::min<std::int64_t>(kBlockBytes, end - m_table.bytesTaken()));
-        const std::size_t got = file.readAt(m_table.bytesTaken(), block.get(), wanted);
-        if (got == 0) {
-            return;
-        }
-        m_table.take({block.get(), got});
-    }
 }
 
 bool IndexLines::checkedBytesHold(const ReadOnlyFile& file) const {

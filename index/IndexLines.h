@@ -32,8 +32,6 @@ public:
 private:
     void readAnew(const ReadOnlyFile& file);
     void readOn(const ReadOnlyFile& file, const FileIdentity& now);
-    // Reads from the end of the table up to end or the end of the file.
-    void takeUpTo(const ReadOnlyFile& file, std::int64_t end);
     bool checkedBytesHold(const ReadOnlyFile& file) const;
     void rememberCheckedBytes(const ReadOnlyFile& file);
     struct LineRead {

@@ -37,6 +37,40 @@ inline std::uint64_t carriageReturns(const char* stride) {
 
 }  // namespace
 
+LineTable LineTable::from(std::int64_t offset, std::string_view before) {
+    LineTable table;
+    table.m_takenFrom = table.m_bytesTaken = offset;
+    table.m_afterCr = before.ends_with('\r');
+    table.m_lineEnded = offset == 0 || table.m_afterCr || before.ends_with("\r\n");
+    return table;
+}
+
+LineTable LineTable::joined(std::vector<LineTable> pieces) {
+    std::size_t lines = 0;
+    for (const LineTable& piece : pieces) {
+        lines += piece.m_offsets.size();
+    }
+    LineTable whole = std::move(pieces.front());
+    whole.m_offsets.reserve(lines);
+    for (std::size_t piece = 1; piece < pieces.size() && whole.append(pieces[piece]); ++piece) {
+    }
+    return whole;
+}
+
+bool LineTable::append(const LineTable& next) {
+    if (next.m_takenFrom != m_bytesTaken) {
+        return false;
+    }
+    for (const Stretch& stretch : next.m_stretches) {
+        m_stretches.push_back({count() + stretch.firstLine, stretch.base});
+    }
+    m_offsets.insert(m_offsets.end(), next.m_offsets.begin(), next.m_offsets.end());
+    m_bytesTaken = next.m_bytesTaken;
+    m_afterCr = next.m_afterCr;
+    m_lineEnded = next.m_lineEnded;
+    return true;
+}
+
 void LineTable::take(std::string_view bytes) {
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();

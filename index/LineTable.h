@@ -14,6 +14,15 @@
 // lies within 4 GiB of its first line.
 class LineTable {
 public:
+    // A table of the lines that start from offset on, where `before` holds the (up to) two bytes
+    // just before it: whether a line starts somewhere depends on nothing further back, so a file
+    // can be read in pieces at once and the pieces appended.
+    static LineTable from(std::int64_t offset, std::string_view before);
+
+    // The tables of pieces that follow one another, as one; it ends early where a piece does not
+    // start where the one before it ends.
+    static LineTable joined(std::vector<LineTable> pieces);
+
     // Takes the bytes that follow those taken so far.
     void take(std::string_view bytes);
 
@@ -31,6 +40,7 @@ public:
     std::int64_t start(std::int64_t line) const;
 
 private:
+    bool append(const LineTable& next);
     void addStart(std::int64_t offset);
 
     struct Stretch {
@@ -39,6 +49,7 @@ private:
     };
     std::vector<Stretch> m_stretches;
     std::vector<std::uint32_t> m_offsets;  // from the base of the line's stretch
+    std::int64_t m_takenFrom = 0;
     std::int64_t m_bytesTaken = 0;
     bool m_afterCr = false;   // an LF next completes a CR LF line end
     bool m_lineEnded = true;  // the next byte starts a line

@@ -116,12 +116,39 @@ TEST_P(LineTableTest, SplitsLikeTheReaderByteByByte) {
     EXPECT_EQ(tableStarts(table), readerStarts());
 }
 
+// Two pieces read apart, the second knowing only the two bytes before it, then joined.
+TEST_P(LineTableTest, PiecesReadApartJoinAsTheReaderSplits) {
+    const std::string_view bytes = GetParam().bytes;
+    const std::vector<std::int64_t> expected = readerStarts();
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+        LineTable head = LineTable::from(0, {});
+        head.take(bytes.substr(0, cut));
+        const std::size_t before = cut < 2 ? 0 : cut - 2;
+        LineTable tail =
+            LineTable::from(static_cast<std::int64_t>(cut), bytes.substr(before, cut - before));
+        tail.take(bytes.substr(cut));
+        const LineTable whole = LineTable::joined({head, tail});
+        EXPECT_EQ(tableStarts(whole), expected) << "cut at byte " << cut;
+        EXPECT_EQ(whole.bytesTaken(), static_cast<std::int64_t>(bytes.size()));
+    }
+}
+
 TEST_P(LineTableTest, ClearStartsAgainAsForAnEmptyFile) {
     LineTable table;
     table.take("stale\r");
     table.clear();
     table.take(GetParam().bytes);
     EXPECT_EQ(tableStarts(table), readerStarts());
+}
+
+TEST(LineTableJoinTest, PieceThatDoesNotFollowEndsTheTable) {
+    LineTable head;
+    head.take("a\r\nb\r\n");
+    LineTable gap = LineTable::from(7, "\r\n");  // one byte past the head's end
+    gap.take("c\r\n");
+    const LineTable whole = LineTable::joined({head, gap});
+    EXPECT_EQ(whole.count(), 2);
+    EXPECT_EQ(whole.bytesTaken(), 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, LineTableTest, testing::ValuesIn(tableCases()),

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include "index/LineReader.h"
 #include "index/SongIndex.h"
 #include "tests/index/FileBytes.h"
 #include "tests/support/TempFolder.h"
@@ -189,6 +192,46 @@ TEST_P(SongIndexKeptTest, AnswersAsAFreshObjectAfterTheChange) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, SongIndexKeptTest, testing::ValuesIn(changeCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An index large enough to be read in several pieces at once, with every kind of line end, drawn
+// where the pieces may meet.
+TEST(SongIndexLargeTest, IndexReadInPiecesSplitsAsTheReader) {
+    TempFolder folder;
+    std::string bytes;
+    const char* const kEnds[] = {"\r\n", "\r", "\n\r\n", "\r\r\n"};
+    for (int line = 0; bytes.size() < 9 * 1024 * 1024; ++line) {
+        bytes += "/musik/ordner " + std::to_string(line % 977) + "/lied " + std::to_string(line) +
+                 ".mp3" + kEnds[line % 4];
+    }
+    const fs::path file = folder.write("TonLotto.idx", bytes);
+
+    std::vector<std::string> lines;
+    std::vector<std::int64_t> starts;
+    LineReader reader(file);
+    for (std::string line; reader.readLine(line);) {
+        lines.push_back(line);
+        starts.push_back(reader.lastLineStart());
+    }
+    const auto n = static_cast<std::int64_t>(lines.size());
+
+    const SongIndex index(folder.path());
+    ASSERT_EQ(index.ZaehleTitel(), n);
+    std::set<std::int64_t> wanted = {0, n - 1};
+    for (int pieces = 2; pieces <= 8; ++pieces) {
+        for (int piece = 1; piece < pieces; ++piece) {
+            const auto meet = static_cast<std::int64_t>(bytes.size()) * piece / pieces;
+            const auto line = std::upper_bound(starts.begin(), starts.end(), meet) - starts.begin();
+            for (std::int64_t near = line - 3; near <= line + 2; ++near) {
+                wanted.insert(std::clamp<std::int64_t>(near, 0, n - 1));
+            }
+        }
+    }
+    for (const std::int64_t line : wanted) {
+        PreviousNumber previous;
+        const double r = (static_cast<double>(line) + 0.5) / static_cast<double>(n);
+        EXPECT_EQ(index.ZieheTitel(n, previous, [r] { return r; }), lines[line]) << "line " << line;
+    }
+}
 
 struct Times {
     timespec modified;
