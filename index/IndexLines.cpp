@@ -45,21 +45,23 @@ LineTable readWhole(const ReadOnlyFile& file, std::int64_t size) {
     std::vector<LineTable> tables(pieces);
     std::vector<std::exception_ptr> failures(pieces);
     {
-        std::vector<std::jthread> readers;
-        for (unsigned piece = 0; piece < pieces; ++piece) {
-            readers.emplace_back([&, piece] {
-                try {
-                    const std::int64_t from = size * piece / pieces;
-                    const std::int64_t to = size * (piece + 1) / pieces;
-                    tables[piece] = LineTable::from(
-                        from, readRange(file, std::max<std::int64_t>(0, from - 2), from));
-                    tables[piece].expect(to - from);
-                    takeUpTo(file, tables[piece], to);
-                } catch (...) {
-                    failures[piece] = std::current_exception();
-                }
-            });
+        const auto readPiece = [&](unsigned piece) {
+            try {
+                const std::int64_t from = size * piece / pieces;
+                const std::int64_t to = size * (piece + 1) / pieces;
+                tables[piece] = LineTable::from(
+                    from, readRange(file, std::max<std::int64_t>(0, from - 2), from));
+                tables[piece].expect(to - from);
+                takeUpTo(file, tables[piece], to);
+            } catch (...) {
+                failures[piece] = std::current_exception();
+            }
+        };
+        std::vector<std::jthread> helpers;
+        for (unsigned piece = 1; piece < pieces; ++piece) {
+            helpers.emplace_back(readPiece, piece);
         }
+        readPiece(0);
     }
     for (const std::exception_ptr& failure : failures) {
         if (failure) {

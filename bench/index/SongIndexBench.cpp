@@ -2,8 +2,8 @@
 // file, for indexes of 10,000, 100,000 and 1,000,000 lines of about 80 bytes: the first round of
 // a fresh index object, which reads the whole file, and the rounds after it. Prints the medians
 // and their ratios; both run from the page cache, interleaved, in the same run. Then the heap that
-// the index object keeps for 1,000,000 lines, and rounds while a listing appends to that index,
-// against reading the appended bytes.
+// the index object keeps for 1,000,000 lines, and rounds while a listing appends to that index:
+// what they cost more than a round on the unchanged index, against reading the appended bytes.
 
 #include <algorithm>
 #include <chrono>
@@ -167,6 +167,12 @@ int main() {
     // A listing still appending: a batch of lines, then a round, again and again.
     const SongIndex index(folder);
     roundSeconds(index, chance);
+    std::vector<double> unchangedRounds;
+    for (int repetition = 0; repetition < kRepetitions; ++repetition) {
+        unchangedRounds.push_back(roundSeconds(index, chance));
+    }
+    const double unchanged = median(unchangedRounds);
+    std::printf("a round on the unchanged index: %.3f ms\n", unchanged * 1e3);
     int written = 1'000'000;
     for (const int batch : {100, 1'000, 10'000}) {
         std::vector<double> rounds, reads;
@@ -182,9 +188,10 @@ int main() {
         }
         const double round = median(rounds), read = median(reads);
         std::printf(
-            "appending %6d lines (%7.1f KiB) before each round: round %.3f ms, reading "
-            "them %.3f ms, ratio %.2f\n",
-            batch, static_cast<double>(addedBytes) / 1024.0, round * 1e3, read * 1e3, round / read);
+            "appending %6d lines (%7.1f KiB) before each round: round %.3f ms, %.3f ms "
+            "more than unchanged; reading them %.3f ms; more/reading %.2f\n",
+            batch, static_cast<double>(addedBytes) / 1024.0, round * 1e3, (round - unchanged) * 1e3,
+            read * 1e3, (round - unchanged) / read);
     }
     fs::remove_all(folder);
     return 0;
