@@ -1,6 +1,5 @@
 #include "FrmMain.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <initializer_list>
 #include <utility>
@@ -18,7 +17,6 @@
 #include "app/CounterLabel.h"
 #include "app/MessageBoxes.h"
 #include "app/Pictures.h"
-#include "app/RandomSource.h"
 #include "app/SpinnerScrollBar.h"
 #include "app/Twips.h"
 #include "app/Version.h"
@@ -160,14 +158,8 @@ void endProcessAtOnce() {
 
 }  // namespace
 
-FrmMain::FrmMain(MediaPlayer& mp1, MediaPlayer& id3, MessageBoxes& boxes, RandomSource& random,
-                 QWidget* parent)
-    : QDialog(parent),
-      m_mp1(mp1),
-      m_id3(id3),
-      m_boxes(boxes),
-      m_random(random),
-      m_exitAction(&endProcessAtOnce) {
+FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent), m_boxes(boxes), m_exitAction(&endProcessAtOnce) {
     // The pictures live in this static library, so its resources are registered by hand.
     Q_INIT_RESOURCE(app);
     // Before any label exists: Qt keeps the first interface it makes for an object.
@@ -312,22 +304,11 @@ void FrmMain::setStackingAndTabOrder() {
 }
 
 void FrmMain::load() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    m_random.seed(static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
     showWelcomeScreen();
 }
 
 QPushButton* FrmMain::cmd(int index) const {
     return m_cmd.at(static_cast<std::size_t>(index - 1));
-}
-
-std::string& FrmMain::titel(int index) {
-    return m_titel.at(static_cast<std::size_t>(index - 1));
-}
-
-const std::string& FrmMain::titel(int index) const {
-    return m_titel.at(static_cast<std::size_t>(index - 1));
 }
 
 void FrmMain::setMousePointer(Pointer pointer) {

@@ -28,10 +28,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Twips.h"
 #include "app/Version.h"
-#include "player/CaptureOutput.h"
-#include "player/MediaPlayer.h"
 #include "tests/support/RecordingMessageBoxes.h"
-#include "tests/support/ScriptedRandom.h"
 
 namespace {
 
@@ -62,11 +59,8 @@ protected:
         return widget;
     }
 
-    MediaPlayer mp1{std::make_unique<CaptureOutput>()};
-    MediaPlayer id3{std::make_unique<CaptureOutput>()};
     RecordingMessageBoxes boxes;
-    ScriptedRandom random;
-    FrmMain form{mp1, id3, boxes, random};
+    FrmMain form{boxes};
     int exits = 0;
 };
 
@@ -212,13 +206,7 @@ TEST_F(FrmMainTest, SpecialSettingsAtStart) {
     EXPECT_EQ(form.VScroll1()->maximum(), 9999);
     EXPECT_EQ(form.VScroll1()->value(), 4);
     EXPECT_EQ(form.mousePointer(), Pointer::Default);
-    EXPECT_FALSE(form.id3click());
-    EXPECT_FALSE(form.down());
-    for (int k = 1; k <= 3; ++k) {
-        EXPECT_EQ(form.titel(k), "");
-    }
     EXPECT_THROW(form.cmd(4), std::out_of_range);
-    EXPECT_THROW(form.titel(0), std::out_of_range);
 }
 
 // Also run at 200 %: the pictures are drawn for the screen's density, not scaled up.
@@ -251,10 +239,7 @@ TEST_F(FrmMainTest, PicturesHaveTheirNaturalSizesAndTransparency) {
     EXPECT_NE(logo.pixel(at(43, 97)), qRgb(255, 255, 255));  // the microphone's head in it
 }
 
-TEST_F(FrmMainTest, LoadSeedsOnceAndWritesTheWelcome) {
-    ASSERT_EQ(random.seeds.size(), 1u);
-    EXPECT_NE(random.seeds.front(), 0u);
-    EXPECT_EQ(random.draws, 0);
+TEST_F(FrmMainTest, LoadWritesTheWelcome) {
     EXPECT_EQ(form.lblOben()->text(), kWelcome);
 }
 

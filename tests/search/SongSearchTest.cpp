@@ -25,11 +25,8 @@
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
 #include "search/SongSearch.h"
-#include "player/CaptureOutput.h"
-#include "player/MediaPlayer.h"
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/ScriptedClock.h"
-#include "tests/support/ScriptedRandom.h"
 #include "tests/index/FileBytes.h"
 
 namespace fs = std::filesystem;
@@ -67,10 +64,7 @@ public:
 
 class SongSearchTest : public ::testing::Test {
 protected:
-    SongSearchTest()
-        : mp1(std::make_unique<CaptureOutput>(50.0)),
-          id3(std::make_unique<CaptureOutput>(50.0)),
-          form(mp1, id3, boxes, random) {
+    SongSearchTest() : form(boxes) {
         form.setExitAction([] { ADD_FAILURE() << "the search ended the program"; });
         m_temp.setAutoRemove(false);
         base = fs::path(m_temp.path().toStdString());
@@ -105,10 +99,7 @@ protected:
 
     std::string head() const { return form.lblHead()->text().toStdString(); }
 
-    MediaPlayer mp1;
-    MediaPlayer id3;
     RecordingMessageBoxes boxes;
-    ScriptedRandom random;
     FrmMain form;
     ScriptedClock clock{1000.0};
     ScriptedPump pump;

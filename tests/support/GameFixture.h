@@ -19,6 +19,7 @@
 #include "player/MediaPlayer.h"
 #include "quiz/Game.h"
 #include "quiz/RoundController.h"
+#include "quiz/RoundState.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/ScriptedClock.h"
@@ -60,9 +61,9 @@ public:
           id3Output(new CaptureOutput(pace)),
           mp1(std::unique_ptr<AudioOutput>(mp1Output)),
           id3(std::unique_ptr<AudioOutput>(id3Output)),
-          form(mp1, id3, boxes, random),
+          form(boxes),
           index(folder()),
-          game({form, index, random, clock, pump, boxes, [this] {
+          game({form, mp1, id3, index, random, clock, pump, boxes, [this] {
                     ++folderChooserCalls;
                     if (onFolderChooser) {
                         onFolderChooser();
@@ -106,7 +107,7 @@ public:
     // The index 1..3 of the candidate loaded into mp1 (the first match), 0 when none is.
     int playedIndex() const {
         for (int k = 1; k <= 3; ++k) {
-            if (form.titel(k) == mp1.fileName()) {
+            if (state().titel(k) == mp1.fileName()) {
                 return k;
             }
         }
@@ -114,6 +115,8 @@ public:
     }
 
     RoundController& rounds() const { return game.rounds(); }
+    // The round's candidates and flags, as the handlers share them.
+    RoundState& state() const { return game.state(); }
 
 private:
     QTemporaryDir m_dir;
