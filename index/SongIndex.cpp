@@ -140,10 +140,11 @@ std::string decoded(std::string_view line, char32_t (*character)(unsigned char))
 
 // A line that is not UTF-8 may be the exact name of a file on a disk whose names are in another
 // encoding (as the listing writes them); only when there is no such file was it written by the
-// old listing.
+// old listing. A line with a NUL byte names no file: the system would look up the part before it.
 std::string candidatePath(const std::string& line) {
     std::error_code error;
-    if (!isValidUtf8(line) && fs::exists(fs::path(line), error)) {
+    if (!isValidUtf8(line) && line.find('\0') == std::string::npos &&
+        fs::exists(fs::path(line), error)) {
         return line;
     }
     return WandleUmlaute(line);

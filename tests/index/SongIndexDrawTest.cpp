@@ -167,6 +167,10 @@ TEST_F(SongIndexDrawTest, LineThatIsNotUtf8NamesTheFileWithThoseBytes) {
                              "M\xC3\xBCnchen.mp3"},
              ForeignNameCase{"Utf8LineAsItStands", "", "Gr\xC3\xB6nemeyer.mp3",
                              "Gr\xC3\xB6nemeyer.mp3"},
+             // A name holds no NUL byte: the part before it names some other file.
+             ForeignNameCase{"NulBytePartNamesNoFile", "\xC4rzte.mp3",
+                             std::string("\xC4rzte.mp3\0\x81", 11),
+                             std::string("\xC3\x84rzte.mp3\0\xC3\xBC", 13)},
          }) {
         TempFolder songs;
         if (!each.fileOnDisk.empty()) {
