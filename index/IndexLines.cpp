@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -21,12 +20,17 @@ std::string readRange(const ReadOnlyFile& file, std::int64_t from, std::int64_t 
     return bytes;
 }
 
-// Reads from the end of the table up to end or the end of the file.
+// Reads from the end of the table up to end or the end of the file, in blocks no larger than what
+// is left to read.
 void takeUpTo(const ReadOnlyFile& file, LineTable& table, std::int64_t end) {
-    const auto block = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+    if (table.bytesTaken() >= end) {
+        return;
+    }
+    const std::int64_t blockBytes = std::min(kBlockBytes, end - table.bytesTaken());
+    const auto block = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(blockBytes));
     while (table.bytesTaken() < end) {
         const auto wanted =
-            static_cast<std::size_t>(std::min<std::int64_t>(kBlockBytes, end - table.bytesTaken()));
+            static_cast<std::size_t>(std::min(blockBytes, end - table.bytesTaken()));
         const std::size_t got = file.readAt(table.bytesTaken(), block.get(), wanted);
         if (got == 0) {
             return;
@@ -39,7 +43,9 @@ void takeUpTo(const ReadOnlyFile& file, LineTable& table, std::int64_t end) {
 // copying out of the system's cache, not the scan, is most of the work, and it goes on in
 // parallel.
 LineTable readWhole(const ReadOnlyFile& file, std::int64_t size) {
-    const std::int64_t cores = std::max(1U, std::thread::hardware_concurrency());
+    // Asked only for a large file: the system reads the number of cores from a file each time.
+    const std::int64_t cores =
+        size < 2 * kPieceBytes ? 1 : std::max(1U, std::thread::hardware_concurrency());
     const auto pieces = static_cast<unsigned>(
         std::clamp<std::int64_t>(size / kPieceBytes, 1, std::min(kMostPieces, cores)));
     std::vector<LineTable> tables(pieces);
@@ -118,7 +124,7 @@ void IndexLines::readAnew(const ReadOnlyFile& file) {
     const FileIdentity before = file.identity();
     m_table = readWhole(file, before.size);
     // What the listing added meanwhile.
-    takeUpTo(file, m_table, std::numeric_limits<std::int64_t>::max());
+    takeUpTo(file, m_table, file.identity().size);
     // Changed while it was read: the table holds what was read, and the next update reads anew.
     if (before.size == m_table.bytesTaken() && file.identity() == before) {
         m_identity = before;
