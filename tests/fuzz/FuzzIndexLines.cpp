@@ -1,17 +1,20 @@
-// Fuzzes the index's line reading and WandleUmlaute on arbitrary bytes as an index file.
+// Fuzzes the index's line table and the round's reading of the index (count, draw, a file that
+// grows or is rewritten between operations) on arbitrary bytes as an index file.
 //
-// Input: byte 0 picks the reader's block size (16 to 271 bytes, so that lines and CR LF pairs
-// straddle block boundaries everywhere), byte 1 a line number to pass over, the rest is the file.
+// Input: byte 0 picks the size of the pieces the table takes (1 to 64 bytes, so that CR LF pairs
+// straddle piece ends everywhere) and how many pieces are read apart and joined (1 to 4); byte 1
+// where the file is cut for the growth and the rewrite, and the number drawn, whose line is also
+// checked for its decoding; the rest is the file.
 // Every property is checked against a plain byte-by-byte splitter. The bytes stay in memory: the
-// reader reads them as a stream, and the index operations, which look for their file in a
-// folder, find it there as a link to a file in memory.
+// index operations, which look for their file in a folder, find it there as a link to a file in
+// memory.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +22,9 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include "index/LineReader.h"
+#include "index/IndexLines.h"
+#include "index/LineTable.h"
+#include "index/ReadOnlyFile.h"
 #include "index/SongIndex.h"
 #include "tests/fuzz/MemoryFile.h"
 #include "tests/support/TempFolder.h"
@@ -29,7 +34,6 @@ namespace {
 struct Line {
     std::size_t start;
     std::string_view bytes;
-    std::string_view end;  // "", "\r" or "\r\n"
 };
 
 // A line ends at CR, at CR LF (one line end) or at the end of the file; a lone LF is part of it.
@@ -45,7 +49,7 @@ std::vector<Line> splitLines(std::string_view file) {
         if (at < file.size()) {
             endBytes = (at + 1 < file.size() && file[at + 1] == '\n') ? 2 : 1;
         }
-        lines.push_back({start, file.substr(start, at - start), file.substr(at, endBytes)});
+        lines.push_back({start, file.substr(start, at - start)});
         start = at + endBytes;
     }
     return lines;
@@ -55,6 +59,17 @@ void require(bool condition, const char* what) {
     if (!condition) {
         std::fprintf(stderr, "property broken: %s\n", what);
         std::abort();
+    }
+}
+
+void requireTable(const LineTable& table, const std::vector<Line>& lines, std::size_t size,
+                  const char* what) {
+    require(table.count() == static_cast<std::int64_t>(lines.size()), what);
+    require(table.bytesTaken() == static_cast<std::int64_t>(size), what);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        require(table.start(static_cast<std::int64_t>(line)) ==
+                    static_cast<std::int64_t>(lines[line].start),
+                what);
     }
 }
 
@@ -83,8 +98,8 @@ char16_t umlautLetter(unsigned char byte) {
     }
 }
 
-void checkDecoding(std::string_view line) {
-    const std::string text = WandleUmlaute(line);
+// text is the line as WandleUmlaute gives it.
+void checkDecoding(std::string_view line, const std::string& text) {
     require(isLosslessUtf8(text), "WandleUmlaute gives valid UTF-8");
     if (isLosslessUtf8(line)) {
         require(text == line, "a valid UTF-8 line stays byte for byte");
@@ -106,11 +121,47 @@ void checkDecoding(std::string_view line) {
     }
 }
 
-// The bytes as a stream that reads from memory.
-std::FILE* streamOf(std::string& file) {
-    std::FILE* stream = fmemopen(file.data(), file.size(), "rb");
-    require(stream != nullptr, "the input opens as a stream");
-    return stream;
+// The table taken in pieces of pieceBytes, as a growing file is read.
+void checkTableInPieces(std::string_view file, const std::vector<Line>& lines,
+                        std::size_t pieceBytes) {
+    LineTable table;
+    for (std::size_t at = 0; at < file.size(); at += pieceBytes) {
+        table.take(file.substr(at, pieceBytes));
+    }
+    requireTable(table, lines, file.size(), "a table taken in pieces finds every line start");
+}
+
+// The file in `parts` stretches read apart, each knowing only the two bytes before it, and
+// joined, as a first read of a large file does.
+void checkJoinedTable(std::string_view file, const std::vector<Line>& lines, std::size_t parts) {
+    std::vector<LineTable> tables;
+    for (std::size_t part = 0; part < parts; ++part) {
+        const std::size_t from = file.size() * part / parts;
+        const std::size_t to = file.size() * (part + 1) / parts;
+        const std::size_t before = std::min<std::size_t>(from, 2);
+        tables.push_back(
+            LineTable::from(static_cast<std::int64_t>(from), file.substr(from - before, before)));
+        tables.back().expect(static_cast<std::int64_t>(to - from));
+        tables.back().take(file.substr(from, to - from));
+    }
+    requireTable(LineTable::joined(std::move(tables)), lines, file.size(),
+                 "stretches read apart and joined find every line start");
+}
+
+// A table kept from the file as it is in memory, which is then rewritten in place with as many
+// bytes: the line read is one of the new file's lines, never a piece of one or two of them run
+// together.
+void checkRewrite(const MemoryFile& memory, std::string_view after, std::int64_t wanted) {
+    const ReadOnlyFile file(memory.path());
+    IndexLines kept;
+    kept.update(file);
+    memory.assign(after);
+    const std::optional<std::string> line = kept.line(file, wanted);
+    const std::vector<Line> lines = splitLines(after);
+    require(line.has_value(), "a rewritten file with lines gives a line");
+    require(std::any_of(lines.begin(), lines.end(),
+                        [&](const Line& each) { return each.bytes == *line; }),
+            "a line read after a rewrite is one of the new file's lines");
 }
 
 }  // namespace
@@ -121,84 +172,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static const MemoryFile memory;
     static const TempFolder folder;
-    const std::size_t blockBytes = 16 + std::size_t{data[0]};
-    std::string file(reinterpret_cast<const char*>(data + 2), size - 2);
-    memory.assign(file);
+    static const std::filesystem::path path = folder.path() / std::string(SongIndex::kFileName);
+    const std::string_view file(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::vector<Line> lines = splitLines(file);
     const auto count = static_cast<std::int64_t>(lines.size());
 
-    // Line after line, with their ends, the lines cover the file; the reader finds the same.
-    {
-        std::size_t covered = 0;
-        for (const Line& line : lines) {
-            require(line.start == covered, "each line starts where the one before ended");
-            covered += line.bytes.size() + line.end.size();
-        }
-        require(covered == file.size(), "the lines and their ends cover the file");
-        LineReader reader(streamOf(file), "input", blockBytes);
-        require(reader.atEnd() == file.empty(), "atEnd before any read");
-        std::string line;
-        for (const Line& expected : lines) {
-            require(reader.readLine(line), "a line is there");
-            require(line == expected.bytes, "readLine gives the line's bytes");
-            require(reader.lastLineStart() == static_cast<std::int64_t>(expected.start),
-                    "lastLineStart after readLine");
-        }
-        require(!reader.readLine(line) && line.empty(), "no line after the last");
-        require(reader.atEnd(), "atEnd after the last line");
-        reader.close();
-    }
+    checkTableInPieces(file, lines, 1 + (data[0] & 63U));
+    checkJoinedTable(file, lines, 1 + (data[0] >> 6));
 
-    // Counting passes over every line and knows where the last one starts.
-    {
-        LineReader reader(streamOf(file), "input", blockBytes);
-        require(reader.skipLines(std::numeric_limits<std::int64_t>::max()) == count,
-                "skipLines counts the lines");
-        if (count > 0) {
-            require(reader.lastLineStart() == static_cast<std::int64_t>(lines.back().start),
-                    "lastLineStart after counting");
-        }
-    }
-
-    // Passing over k lines, then reading: line k + 1; going back: line k.
-    const std::int64_t k = data[1] % (count + 2);
-    {
-        LineReader reader(streamOf(file), "input", blockBytes);
-        const std::int64_t passed = reader.skipLines(k);
-        require(passed == std::min(k, count), "skipLines passes over what is there");
-        const std::int64_t lastStart = reader.lastLineStart();
-        std::string line;
-        require(reader.readLine(line) == (k < count), "a line after the passed ones");
-        if (k < count) {
-            require(line == lines[static_cast<std::size_t>(k)].bytes, "line k + 1 after skipping");
-        }
-        if (passed > 0) {
-            reader.seekToLine(lastStart);
-            require(reader.readLine(line), "the line passed last can be read again");
-            require(line == lines[static_cast<std::size_t>(passed - 1)].bytes,
-                    "seekToLine(lastLineStart) reads the line passed last");
-        }
-    }
-
-    // The index operations on the same bytes, found under the index's name in their folder.
-    static const std::filesystem::path path = folder.path() / std::string(SongIndex::kFileName);
-    memory.linkAs(path);  // the count of an empty index deletes it
+    // The round's reading: a count while the listing has written only the head of the file, a
+    // count when it has written all of it (read on from the old end), a draw.
+    // A head of one byte at least: the empty index has its turn with an empty input.
+    const std::size_t cut = file.empty() ? 0 : 1 + (file.size() - 1) * data[1] / 255;
+    const std::string_view head = file.substr(0, cut);
+    memory.assign(head);
+    memory.linkAs(path);
     const SongIndex index(folder.path());
+    const auto headCount = index.ZaehleTitel();
+    if (head.empty()) {
+        require(!headCount && !std::filesystem::exists(path), "an empty index is deleted");
+        memory.linkAs(path);
+    } else {
+        require(headCount == static_cast<std::int64_t>(splitLines(head).size()),
+                "ZaehleTitel counts the lines written so far");
+    }
+    memory.assign(file);
     const auto counted = index.ZaehleTitel();
     if (file.empty()) {
         require(!counted && !std::filesystem::exists(path), "an empty index is deleted");
         return 0;
     }
-    require(counted == count, "ZaehleTitel counts the lines");
+    require(counted == count, "ZaehleTitel counts the lines of the grown file");
     PreviousNumber previous;
     const double r = static_cast<double>(data[1]) / 256.0;
     const std::string drawn = index.ZieheTitel(count, previous, [r] { return r; });
     const auto z = static_cast<std::size_t>(static_cast<double>(count) * r);
     require(previous.value == static_cast<std::int64_t>(z) + 1, "the number drawn is kept");
     require(drawn == WandleUmlaute(lines[z].bytes), "ZieheTitel gives the drawn line, decoded");
+    checkDecoding(lines[z].bytes, drawn);
 
-    for (const Line& line : lines) {
-        checkDecoding(line.bytes);
-    }
+    // The same bytes rotated at the cut, the kept table not told.
+    std::string rotated(file.substr(cut));
+    rotated.append(head);
+    checkRewrite(memory, rotated, static_cast<std::int64_t>(z));
+
     return 0;
 }

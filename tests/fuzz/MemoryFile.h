@@ -25,10 +25,9 @@ public:
 
     const std::string& path() const { return m_path; }
 
+    // Overwrites the bytes, then cuts what is left beyond them when the file was longer: the pages
+    // stay, so replacing them costs no more than copying them.
     void assign(std::string_view bytes) const {
-        if (::ftruncate(m_fd, 0) != 0) {
-            throw std::system_error(errno, std::generic_category(), "ftruncate");
-        }
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n =
@@ -38,6 +37,10 @@ public:
             }
             done += static_cast<std::size_t>(n);
         }
+        if (bytes.size() < m_size && ::ftruncate(m_fd, static_cast<off_t>(bytes.size())) != 0) {
+            throw std::system_error(errno, std::generic_category(), "ftruncate");
+        }
+        m_size = bytes.size();
     }
 
     // Makes `name` a link to this file, for code that looks for its file by name in a folder;
@@ -51,4 +54,5 @@ public:
 private:
     int m_fd;
     std::string m_path;
+    mutable std::size_t m_size = 0;
 };
