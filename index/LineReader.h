@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,10 +9,10 @@
 // Reads a file as lines of bytes. A line ends at a CR, at a CR LF (the pair is one line end) or
 // at the end of the file; the line end is not part of the line, a lone LF is. A line end at the
 // very end of the file starts no further line, and an empty line is a line. The file is read in
-// large blocks and scanned with memchr, so passing over lines copies nothing.
+// large blocks and scanned with memchr.
 //
-// Failures of opening, reading, seeking and closing are std::system_error with the system's
-// reason (errc::no_such_file_or_directory when the file is not there).
+// Failures of opening and reading are std::system_error with the system's reason
+// (errc::no_such_file_or_directory when the file is not there).
 class LineReader final {
 public:
     // Bytes per read: large enough that the system call costs nothing next to the scan, small
@@ -23,54 +22,27 @@ public:
     // a page, so that a file the listing is still appending to is not read in slivers.
     static constexpr std::size_t kSmallFileBlockBytes = 4 * 1024;
 
-    // blockBytes other than kBlockBytes only for tests that need many block boundaries in a
-    // small file.
-    explicit LineReader(const std::filesystem::path& file, std::size_t blockBytes = kBlockBytes);
-    // Reads a stream opened for reading (for tests, bytes in memory), with the stream's own
-    // buffering, named `name` in failures; the reader closes it.
-    LineReader(std::FILE* stream, std::filesystem::path name, std::size_t blockBytes = kBlockBytes);
-    // Closes quietly when close() has not been called.
+    explicit LineReader(const std::filesystem::path& file);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // True when no further line is left; before any read, true exactly for a file of no bytes.
-    bool atEnd();
-
     // The next line's bytes into line (reusing its storage); false and line empty when no line is
     // left.
     bool readLine(std::string& line);
-
-    // Passes over up to count lines and returns how many there were.
-    std::int64_t skipLines(std::int64_t count);
-
-    // The file offset where the line read or passed over last begins (0 before the first).
-    std::int64_t lastLineStart() const { return m_lastLineStart; }
-
-    // Goes on reading at a line start taken from lastLineStart().
-    void seekToLine(std::int64_t offset);
-
-    // Closes the file, reporting a failure of the system; reading ends here.
-    void close();
 
 private:
     // Makes the unread part of the buffer non-empty; false at the end of the file.
     bool fill();
     // Steps over an LF that completes a CR LF line end; false when no further line is left.
     bool startLine();
-    std::int64_t offsetOf(std::size_t position) const {
-        return m_bufferOffset + static_cast<std::int64_t>(position);
-    }
 
     std::filesystem::path m_path;
-    std::FILE* m_file;
+    std::FILE* const m_file;
     std::size_t m_blockBytes;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
-    // File offset of the buffer's first byte.
-    std::int64_t m_bufferOffset = 0;
-    std::int64_t m_lastLineStart = 0;
     // The last line ended at a CR: an LF right after it belongs to that line end.
     bool m_afterCr = false;
 };

@@ -59,43 +59,16 @@ protected:
     TempFolder m_folder;
 };
 
-TEST_P(LineSplitTest, ReadsCountsAndFindsTheLastLine) {
+TEST_P(LineSplitTest, ReadsEveryLine) {
     const SplitCase& split = GetParam();
-    const auto file = m_folder.write("lines", split.bytes);
-
-    LineReader reader(file);
-    EXPECT_EQ(reader.atEnd(), split.bytes.empty());
+    LineReader reader(m_folder.write("lines", split.bytes));
     std::vector<std::string> lines;
     std::string line;
     while (reader.readLine(line)) {
         lines.push_back(line);
     }
     EXPECT_TRUE(line.empty());
-    EXPECT_TRUE(reader.atEnd());
     EXPECT_EQ(lines, split.lines);
-    reader.close();
-
-    LineReader counter(file);
-    EXPECT_EQ(counter.skipLines(1 << 30), static_cast<std::int64_t>(split.lines.size()));
-    if (!split.lines.empty()) {
-        counter.seekToLine(counter.lastLineStart());
-        ASSERT_TRUE(counter.readLine(line));
-        EXPECT_EQ(line, split.lines.back()) << "seeking back to the last line";
-        EXPECT_FALSE(counter.readLine(line));
-    }
-}
-
-TEST_P(LineSplitTest, SkippingLandsOnEachLine) {
-    const SplitCase& split = GetParam();
-    const auto file = m_folder.write("lines", split.bytes);
-    for (std::size_t skip = 0; skip < split.lines.size(); ++skip) {
-        LineReader reader(file);
-        ASSERT_EQ(reader.skipLines(static_cast<std::int64_t>(skip)),
-                  static_cast<std::int64_t>(skip));
-        std::string line;
-        ASSERT_TRUE(reader.readLine(line));
-        EXPECT_EQ(line, split.lines[skip]) << "after skipping " << skip;
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineSplitTest, testing::ValuesIn(splitCases()),
@@ -138,34 +111,13 @@ TEST(LineReaderTest, ManyLinesOverSeveralBlocksMatchTheReference) {
         bytes += last;
         const std::vector<std::string> expected = referenceLines(bytes);
         TempFolder folder;
-        const auto file = folder.write("lines", bytes);
-
-        LineReader counter(file);
-        ASSERT_EQ(counter.skipLines(1 << 30), static_cast<std::int64_t>(expected.size()));
-        counter.seekToLine(counter.lastLineStart());
-        std::string line;
-        ASSERT_TRUE(counter.readLine(line));
-        EXPECT_EQ(line, expected.back());
-
-        for (std::size_t skip = 0; skip < expected.size(); skip += 1 + chance() % 997) {
-            LineReader reader(file);
-            ASSERT_EQ(reader.skipLines(static_cast<std::int64_t>(skip)),
-                      static_cast<std::int64_t>(skip));
-            ASSERT_TRUE(reader.readLine(line));
-            EXPECT_EQ(line, expected[skip]) << "line " << skip + 1;
-            reader.skipLines(1 << 30);
-            reader.seekToLine(reader.lastLineStart());
-            reader.readLine(line);
-            EXPECT_EQ(line, expected.back());
+        LineReader reader(folder.write("lines", bytes));
+        std::vector<std::string> lines;
+        for (std::string line; reader.readLine(line);) {
+            lines.push_back(line);
         }
+        EXPECT_EQ(lines, expected) << "file ending in " << testing::PrintToString(last);
     }
-}
-
-TEST(LineReaderTest, SkipStopsAtTheEndOfTheFile) {
-    TempFolder folder;
-    LineReader reader(folder.write("lines", "a\r\nb\r\n"));
-    EXPECT_EQ(reader.skipLines(5), 2);
-    EXPECT_EQ(reader.skipLines(1), 0);
 }
 
 // The listing may still be appending while the game reads: a file that was small when it was

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "index/LineReader.h"
 #include "index/LineTable.h"
+#include "tests/index/ReaderLines.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -69,13 +69,7 @@ class LineTableTest : public testing::TestWithParam<TableCase> {
 protected:
     // Where each line starts, as the reader of the index splits the file.
     std::vector<std::int64_t> readerStarts() {
-        const auto file = m_folder.write("lines", GetParam().bytes);
-        LineReader reader(file);
-        std::vector<std::int64_t> starts;
-        for (std::string line; reader.readLine(line);) {
-            starts.push_back(reader.lastLineStart());
-        }
-        return starts;
+        return readerLines(m_folder.write("lines", GetParam().bytes)).starts;
     }
 
     static std::vector<std::int64_t> tableStarts(const LineTable& table) {

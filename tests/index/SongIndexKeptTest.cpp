@@ -13,9 +13,9 @@
 
 #include <sys/stat.h>
 
-#include "index/LineReader.h"
 #include "index/SongIndex.h"
 #include "tests/index/FileBytes.h"
+#include "tests/index/ReaderLines.h"
 #include "tests/support/TempFolder.h"
 
 // One index object is kept over a change of the file and must answer exactly as a fresh object
@@ -205,13 +205,7 @@ TEST(SongIndexLargeTest, IndexReadInPiecesSplitsAsTheReader) {
     }
     const fs::path file = folder.write("TonLotto.idx", bytes);
 
-    std::vector<std::string> lines;
-    std::vector<std::int64_t> starts;
-    LineReader reader(file);
-    for (std::string line; reader.readLine(line);) {
-        lines.push_back(line);
-        starts.push_back(reader.lastLineStart());
-    }
+    const auto [lines, starts] = readerLines(file);
     const auto n = static_cast<std::int64_t>(lines.size());
 
     const SongIndex index(folder.path());
