@@ -35,7 +35,12 @@ if(TONLOTTO_TSAN)
   # Every program gets the clone wrapper that keeps Qt's program starts from breaking TSan.
   add_library(tonlotto_tsan_vfork OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizers/VforkAsFork.cpp)
   link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:tonlotto_tsan_vfork>)
-  set(TONLOTTO_SANITIZER_ENV "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+  # Qt is not built with TSan: its own worker threads (the GUI pool that converts large images
+  # in stripes) hand over through atomics that TSan cannot see, so the copies and allocations
+  # that Qt's compiled code makes are not judged. Every access of the game's code, Qt's inline
+  # code included, still is.
+  set(TONLOTTO_SANITIZER_ENV
+      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1")
 endif()
 
 # libFuzzer targets under tests/fuzz (clang only). The whole build gets the fuzzer's coverage
