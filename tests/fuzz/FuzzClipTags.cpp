@@ -1,7 +1,7 @@
 // Fuzzes the player's tag reading, whose text becomes the answer buttons' captions, on arbitrary
-// bytes as a song file. The file is refused as a whole, or both texts come back well-formed
-// (no surrogate without its partner, so they
-// become UTF-8 and back unchanged) and within the length the captions take.
+// bytes as a song file. The file is refused as a whole, or both texts come back well-formed (no
+// surrogate without its partner), become valid UTF-8 and back unchanged, and stay within the
+// length the captions take.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -26,6 +27,9 @@ void require(bool condition, const char* what) {
 
 void checkText(const QString& text) {
     require(QStringView(text).isValidUtf16(), "tag text is well-formed");
+    const QByteArray utf8 = text.toUtf8();
+    require(utf8.isValidUtf8() && QString::fromUtf8(utf8) == text,
+            "tag text becomes valid UTF-8 and back unchanged");
     require(text.size() <= ClipTags::kMaxTextLength, "tag text within the caption's length");
 }
 
