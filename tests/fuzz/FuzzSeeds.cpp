@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     for (const std::string& index : kIndexes) {
         const std::string name = "seed" + std::to_string(n++);
         writeSeed(root / "FuzzFirstItem", name, index);
-        // The reader's block size less one and a line number lead each input of the line fuzzer.
+        // The table's piece size and part count, then the cut and the draw, lead each input of
+        // the line fuzzer: 64-byte pieces in four parts, and single bytes in one.
         writeSeed(root / "FuzzIndexLines", name, std::string("\xFF\x01", 2) + index);
         writeSeed(root / "FuzzIndexLines", name + "-small-blocks",
                   std::string("\x00\x02", 2) + index);
