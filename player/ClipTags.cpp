@@ -10,14 +10,22 @@
 
 namespace {
 
+constexpr char16_t kByteOrderMark = 0xFEFF;
+
 // TagLib keeps text as UTF-16 code units, also where wchar_t is wider. A damaged tag can leave
 // a surrogate without its partner, which is no character: it becomes U+FFFD, as a decoder shows
-// bytes it cannot read. The text ends after ClipTags::kMaxTextLength code units at most.
+// bytes it cannot read. A byte order mark that TagLib leaves at the head (a frame that carries
+// more than one) marks the encoding, not the text, and is dropped, as a UTF-8 reader of the text
+// would drop it. The text ends after ClipTags::kMaxTextLength code units at most.
 QString plainText(const TagLib::String& text) {
     const std::wstring units = text.toWString();
     QString plain;
     plain.reserve(std::min(static_cast<qsizetype>(units.size()), ClipTags::kMaxTextLength));
-    for (std::size_t i = 0; i < units.size(); ++i) {
+    std::size_t head = 0;
+    while (head < units.size() && static_cast<char16_t>(units[head]) == kByteOrderMark) {
+        ++head;
+    }
+    for (std::size_t i = head; i < units.size(); ++i) {
         const auto unit = static_cast<char16_t>(units[i]);
         const bool pair = QChar::isHighSurrogate(unit) && i + 1 < units.size() &&
                           QChar::isLowSurrogate(static_cast<char16_t>(units[i + 1]));

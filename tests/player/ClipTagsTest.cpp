@@ -63,6 +63,8 @@ std::vector<TextCase> textCases() {
         {"HighSurrogateAtTheEndBecomesReplacement", titleTag(utf16({u'A', 0xDBFF})),
          QStringLiteral("A\uFFFD")},
         {"SurrogatePairStays", titleTag(utf16({0xD83C, 0xDFB5})), kNote},
+        {"ByteOrderMarksAtTheHeadGo", titleTag(utf16({0xFEFF, 0xFEFF, u'A', 0xFEFF})),
+         QStringLiteral("A\uFEFF")},
         {"TextAtTheLimitStays", titleTag("\x00"s + atLimit), QString::fromStdString(atLimit)},
         {"LongerTextIsCutAtTheLimit", titleTag("\x00"s + atLimit + "bcd"),
          QString::fromStdString(atLimit)},
