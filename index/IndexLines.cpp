@@ -91,11 +91,11 @@ void IndexLines::update(const ReadOnlyFile& file) {
         if (now.size > m_identity->size) {
             readOn(file, now);
         } else if (now != *m_identity) {
-            readAnew(file);  // touched or rewritten in place with the same size
+            readAnew(file, now);  // touched or rewritten in place with the same size
         }
         return;
     }
-    readAnew(file);
+    readAnew(file, now);
 }
 
 void IndexLines::forget() {
@@ -115,18 +115,18 @@ std::optional<std::string> IndexLines::line(const ReadOnlyFile& file, std::int64
             return std::move(read.bytes);
         }
         // The file was rewritten without a trace in its identity: learn it again.
-        readAnew(file);
+        readAnew(file, file.identity());
     }
 }
 
-void IndexLines::readAnew(const ReadOnlyFile& file) {
+void IndexLines::readAnew(const ReadOnlyFile& file, const FileIdentity& before) {
     forget();
-    const FileIdentity before = file.identity();
     m_table = readWhole(file, before.size);
-    // What the listing added meanwhile.
-    takeUpTo(file, m_table, file.identity().size);
-    // Changed while it was read: the table holds what was read, and the next update reads anew.
-    if (before.size == m_table.bytesTaken() && file.identity() == before) {
+    // What the listing added meanwhile. Changed while it was read: the table holds what was read,
+    // and the next update reads anew.
+    const FileIdentity after = file.identity();
+    takeUpTo(file, m_table, after.size);
+    if (after == before && m_table.bytesTaken() == before.size) {
         m_identity = before;
         rememberCheckedBytes(file);
     }
@@ -135,7 +135,7 @@ void IndexLines::readAnew(const ReadOnlyFile& file) {
 void IndexLines::readOn(const ReadOnlyFile& file, const FileIdentity& now) {
     takeUpTo(file, m_table, now.size);
     if (m_table.bytesTaken() != now.size) {
-        readAnew(file);  // shrunk while it was read
+        readAnew(file, file.identity());  // shrunk while it was read
         return;
     }
     m_identity = now;

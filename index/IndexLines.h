@@ -30,7 +30,8 @@ public:
     std::optional<std::string> line(const ReadOnlyFile& file, std::int64_t line);
 
 private:
-    void readAnew(const ReadOnlyFile& file);
+    // before: the file's identity, taken just now.
+    void readAnew(const ReadOnlyFile& file, const FileIdentity& before);
     void readOn(const ReadOnlyFile& file, const FileIdentity& now);
     bool checkedBytesHold(const ReadOnlyFile& file) const;
     void rememberCheckedBytes(const ReadOnlyFile& file);
