@@ -152,7 +152,7 @@ void checkJoinedTable(std::string_view file, const std::vector<Line>& lines, std
 // bytes: the line read is one of the new file's lines, never a piece of one or two of them run
 // together.
 void checkRewrite(const MemoryFile& memory, std::string_view after, std::int64_t wanted) {
-    const ReadOnlyFile file(memory.path());
+    static const ReadOnlyFile file(memory.path());  // the same open file for every input
     IndexLines kept;
     kept.update(file);
     memory.assign(after);
