@@ -1,9 +1,20 @@
 #include "ClipTags.h"
 
+#include <initializer_list>
 #include <stdexcept>
 
+#include <taglib/flacfile.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/oggflacfile.h>
+#include <taglib/opusfile.h>
 #include <taglib/tag.h>
+#include <taglib/tfilestream.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+
+#include "AudioContainer.h"
 
 namespace {
 
@@ -11,18 +22,73 @@ QString plainText(const TagLib::String& text) {
     return QString::fromStdWString(text.toWString());
 }
 
+// Each field from the first tag that has it.
+ClipTags tagsOf(std::initializer_list<const TagLib::Tag*> tags) {
+    ClipTags found;
+    for (const TagLib::Tag* tag : tags) {
+        if (tag == nullptr) {
+            continue;
+        }
+        if (found.author.isEmpty()) {
+            found.author = plainText(tag->artist());
+        }
+        if (found.title.isEmpty()) {
+            found.title = plainText(tag->title());
+        }
+    }
+    return found;
+}
+
+ClipTags tagsOf(const TagLib::File& file) {
+    return tagsOf({file.tag()});
+}
+
+// TagLib gives a WAV file's ID3v2 chunk as its tag; the INFO list, where most programs that
+// write WAV put their text, comes after it.
+ClipTags tagsOf(const TagLib::RIFF::WAV::File& file) {
+    return tagsOf({file.ID3v2Tag(), file.InfoTag()});
+}
+
+// Tags only: the audio properties would cost a scan of the file. A file the player decodes but
+// TagLib cannot parse has no tag text to show, which is no failure.
+template <class File, class Source>
+ClipTags tagsOfParsed(Source source) {
+    const File file(source, false);
+    return file.isValid() ? tagsOf(file) : ClipTags{};
+}
+
+// Ogg carries Vorbis, Opus or FLAC; TagLib tells which from the first packet.
+ClipTags oggTags(const std::string& path) {
+    TagLib::FileStream stream(path.c_str(), true);
+    if (TagLib::Ogg::Vorbis::File::isSupported(&stream)) {
+        return tagsOfParsed<TagLib::Ogg::Vorbis::File>(&stream);
+    }
+    if (TagLib::Ogg::Opus::File::isSupported(&stream)) {
+        return tagsOfParsed<TagLib::Ogg::Opus::File>(&stream);
+    }
+    if (TagLib::Ogg::FLAC::File::isSupported(&stream)) {
+        return tagsOfParsed<TagLib::Ogg::FLAC::File>(&stream);
+    }
+    return {};
+}
+
 }  // namespace
 
 ClipTags ClipTags::read(const std::string& path) {
-    // Tags only: the audio properties would cost a scan of the file.
+    switch (sniffAudioContainer(path)) {
+        case AudioContainer::Wav:
+            return tagsOfParsed<TagLib::RIFF::WAV::File>(path.c_str());
+        case AudioContainer::Flac:
+            return tagsOfParsed<TagLib::FLAC::File>(path.c_str());
+        case AudioContainer::Ogg:
+            return oggTags(path);
+        case AudioContainer::Mpeg:
+            break;
+    }
     const TagLib::MPEG::File file(path.c_str(), false);
     if (!file.isValid()) {
         throw std::runtime_error("Die Titelangaben der Datei " + path +
                                  " lassen sich nicht lesen.");
     }
-    const TagLib::Tag* tag = file.tag();
-    if (tag == nullptr) {
-        return {};
-    }
-    return {plainText(tag->artist()), plainText(tag->title())};
+    return tagsOf(file);
 }

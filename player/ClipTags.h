@@ -3,7 +3,8 @@
 #include <QString>
 #include <string>
 
-// Author and title of a clip from its ID3v2, APE or ID3v1 tag (the first that has the field).
+// Author and title of a clip, from the tags its kind of file carries: ID3v2, APE or ID3v1 in MP3
+// (the first that has the field), RIFF INFO or ID3v2 in WAV, Vorbis comments in FLAC and Ogg.
 struct ClipTags {
     QString author;
     QString title;

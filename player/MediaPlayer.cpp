@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "AudioOutput.h"
+#include "AudioStream.h"
 #include "ClipTags.h"
-#include "Mp3Stream.h"
 #include "PlaybackWorker.h"
 
 namespace {
@@ -23,7 +23,7 @@ struct MediaPlayer::Impl {
     double rate = 1.0;
 
     // The clip assigned last, waiting for its first play(); the worker owns it from then on.
-    std::unique_ptr<Mp3Stream> pendingClip;
+    std::unique_ptr<AudioStream> pendingClip;
     std::optional<AudioFormat> loadedFormat;
     std::optional<ClipTags> tags;
 
@@ -88,7 +88,7 @@ void MediaPlayer::setFileName(const std::string& path) {
     if (path.empty()) {
         return;
     }
-    d.pendingClip = std::make_unique<Mp3Stream>(path);
+    d.pendingClip = openAudioStream(path);
     d.loadedFormat = d.pendingClip->format();
 }
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "Mp3Stream.h"
+#include "AudioStream.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ PlaybackWorker::~PlaybackWorker() {
     m_thread.join();
 }
 
-void PlaybackWorker::load(std::unique_ptr<Mp3Stream> clip) {
+void PlaybackWorker::load(std::unique_ptr<AudioStream> clip) {
     std::unique_lock lock(m_mutex);
     stopWorkLocked(lock);
     const AudioFormat format = clip->format();

@@ -12,7 +12,7 @@
 #include "SampleRing.h"
 #include "TempoStage.h"
 
-class Mp3Stream;
+class AudioStream;
 
 // Decodes and time-stretches the loaded clip on a thread of its own, a little ahead of the
 // output, into a small ring the output's callback only copies from. The ring stays short so that
@@ -25,7 +25,7 @@ public:
     PlaybackWorker& operator=(const PlaybackWorker&) = delete;
 
     // Only while the output does not pull. The clip starts at its first audible sample.
-    void load(std::unique_ptr<Mp3Stream> clip);
+    void load(std::unique_ptr<AudioStream> clip);
     void unload();
 
     void setRunning(bool running);
@@ -49,7 +49,7 @@ private:
     bool m_ended = true;
 
     // Touched by the worker while m_busy, otherwise under m_mutex.
-    std::unique_ptr<Mp3Stream> m_clip;
+    std::unique_ptr<AudioStream> m_clip;
     std::unique_ptr<TempoStage> m_stage;
     std::unique_ptr<SampleRing> m_ring;
     std::vector<float> m_scratch;

@@ -18,6 +18,7 @@
 #include "player/SdlOutput.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/Mp3Fixtures.h"
+#include "tests/support/SoundFileFixtures.h"
 
 using namespace std::chrono_literals;
 
@@ -255,12 +256,20 @@ TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
         in.read(head.data(), static_cast<std::streamsize>(head.size()));
     }
     std::filesystem::create_directory(d / "folder.mp3");
+    // Tells the kind of file it claims to be by its first bytes, then nothing that decodes.
+    const auto claiming = [&](const std::string& magic) { return magic + randomBytes(5, 8192); };
+    const std::string id3v2Header("ID3\x03\x00\x00\x00\x00\x00\x10", 10);
     const std::vector<std::string> bad = {
         write("empty.mp3", ""),
         write("garbage.mp3", randomBytes(1, 65536)),
         write("lookalike.mp3", randomBytes(1217, 4096 + 1217 * 37)),
         write("text.mp3", "Dies ist kein Lied, sondern ein Text.\r\nZweite Zeile\r\n"),
         write("cut.mp3", head),
+        write("riff.mp3", claiming(std::string("RIFF\x24\x00\x01\x00WAVEfmt ", 16))),
+        write("flac.mp3", claiming("fLaC")),
+        write("ogg.mp3", claiming(std::string("OggS\x00\x02", 6))),
+        write("tagged.mp3", id3v2Header + std::string(16, '\0') + claiming("fLaC")),
+        makeToneSoundFile(d, "silent.mp3", SoundFileKind::Wav, {.seconds = 0.0}).string(),
         (d / "missing.mp3").string(),
         (d / "folder.mp3").string(),
     };
@@ -428,6 +437,101 @@ TEST_F(MediaPlayerTest, CallsInAnyOrderWhilePlayingLeaveThePlayerSound) {
         EXPECT_NEAR(dominantFrequencyHz(r, 0, frameCount(r)), 880.0, 8.0);
     }
 }
+
+// Songs that are no MPEG audio, each under an .mp3 name: the player goes by their content.
+struct OtherFormat {
+    const char* label;
+    SoundFileKind kind;
+    int sampleRate;
+    int channels;
+    int playedChannels;
+};
+
+const OtherFormat kOtherFormats[] = {
+    {"Wav", SoundFileKind::Wav, 44100, 2, 2},
+    {"MonoWav", SoundFileKind::Wav, 22050, 1, 1},
+    {"SixChannelWavAsItsMonoMix", SoundFileKind::Wav, 48000, 6, 1},
+    {"Flac", SoundFileKind::Flac, 44100, 2, 2},
+    {"FlacBehindAnId3v2Tag", SoundFileKind::FlacBehindId3v2, 48000, 2, 2},
+    {"OggVorbis", SoundFileKind::OggVorbis, 44100, 2, 2},
+    {"OggOpus", SoundFileKind::OggOpus, 48000, 2, 2},
+};
+
+class OtherFormatTest : public MediaPlayerTest, public ::testing::WithParamInterface<OtherFormat> {
+protected:
+    std::string song(const ToneSpec& sound, const std::string& artist = {},
+                     const std::string& title = {}) const {
+        const OtherFormat& f = GetParam();
+        ToneSpec shaped = sound;
+        shaped.sampleRate = f.sampleRate;
+        shaped.channels = f.channels;
+        return makeToneSoundFile(dir(), "song.mp3", f.kind, shaped, artist, title).string();
+    }
+
+    static double seconds(const CaptureOutput::Recording& r, std::size_t frames) {
+        return static_cast<double>(frames) / r.sampleRate;
+    }
+};
+
+TEST_P(OtherFormatTest, PlaysHaltsAndGoesOnFromThere) {
+    CapturedPlayer p(4.0);
+    p.player->setFileName(song({.hz = 440.0, .seconds = 2.0, .secondHz = 660.0}));
+    p.player->play();
+    ASSERT_TRUE(
+        p.capture->waitForFrames(static_cast<std::size_t>(GetParam().sampleRate / 2), kPatience));
+    p.player->halt();
+    const std::size_t atHalt = p.capture->framesRecorded();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(p.capture->framesRecorded(), atHalt);
+
+    const auto r = playToEnd(p);
+    EXPECT_EQ(r.sampleRate, GetParam().sampleRate);
+    EXPECT_EQ(r.channels, GetParam().playedChannels);
+    EXPECT_NEAR(seconds(r, frameCount(r)), 2.0, 0.05);
+    const std::size_t onset = onsetOf(r, 660.0);
+    EXPECT_NEAR(seconds(r, onset), 1.0, 0.05);
+    EXPECT_NEAR(dominantFrequencyHz(r, 0, onset), 440.0, 4.0);
+    EXPECT_NEAR(rmsLevel(r, 0, onset), 0.5 / std::sqrt(2.0), 0.05);
+}
+
+TEST_P(OtherFormatTest, LeadingSilenceIsSkipped) {
+    CapturedPlayer p;
+    p.player->setFileName(song({.hz = 440.0, .seconds = 1.0, .leadingSilenceSec = 2.0}));
+    const auto r = playToEnd(p);
+    EXPECT_GT(rmsLevel(r, 0, static_cast<std::size_t>(r.sampleRate / 100)), 0.1);
+    EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, 0.05);
+}
+
+TEST_P(OtherFormatTest, DoubleRateKeepsThePitchAndHalvesTheTime) {
+    CapturedPlayer p;
+    p.player->setRate(2.0);
+    p.player->setFileName(song({.hz = 440.0, .seconds = 2.0, .secondHz = 660.0}));
+    const auto r = playToEnd(p);
+    EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, 0.05);
+    const std::size_t onset = onsetOf(r, 660.0);
+    EXPECT_NEAR(seconds(r, onset), 0.5, 0.05);
+    EXPECT_NEAR(dominantFrequencyHz(r, 0, onset), 440.0, 4.0);
+    EXPECT_NEAR(dominantFrequencyHz(r, onset, frameCount(r) - onset), 660.0, 6.0);
+}
+
+TEST_P(OtherFormatTest, ClipInfoReadsTheFormatsOwnTags) {
+    CapturedPlayer id3;
+    id3.player->setFileName(song({.seconds = 0.2}, "Die Ärzte", "Männer ♪"));
+    EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipAuthor), "Die Ärzte");
+    EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipTitle), "Männer ♪");
+
+    id3.player->setFileName(song({.seconds = 0.2}, "", "Über den Wolken"));
+    EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipAuthor), "");
+    EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipTitle), "Über den Wolken");
+
+    id3.player->setFileName(song({.seconds = 0.2}));
+    EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipAuthor), "");
+    EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipTitle), "");
+    EXPECT_EQ(id3.capture->opens(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderAnMp3Name, OtherFormatTest, ::testing::ValuesIn(kOtherFormats),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // An output whose device cannot be opened.
 class BrokenOutput final : public AudioOutput {
