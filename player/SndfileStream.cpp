@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <stdexcept>
+#include <string>
 
 #include <sndfile.h>
 
@@ -41,6 +42,11 @@ SndfileStream::SndfileStream(const std::string& path, AudioContainer container) 
     try {
         if (!isKind(info.format, container)) {
             throw notPlayable(path, "unbekanntes Format");
+        }
+        if (info.samplerate < AudioFormat::kMinSampleRate ||
+            info.samplerate > AudioFormat::kMaxSampleRate) {
+            throw notPlayable(path, "Abtastrate " + std::to_string(info.samplerate) +
+                                        " Hz wird nicht unterstützt");
         }
         // Scaled like libmpg123's float output, full scale at 1.0, also for integer sources.
         sf_command(m_file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);

@@ -269,7 +269,13 @@ TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
         write("flac.mp3", claiming("fLaC")),
         write("ogg.mp3", claiming(std::string("OggS\x00\x02", 6))),
         write("tagged.mp3", id3v2Header + std::string(16, '\0') + claiming("fLaC")),
-        makeToneSoundFile(d, "silent.mp3", SoundFileKind::Wav, {.seconds = 0.0}).string(),
+        makeToneSoundFile(d, "noframes.mp3", SoundFileKind::Wav, {.seconds = 0.0}).string(),
+        // Rates no stage after the decoder takes.
+        makeToneSoundFile(d, "fast.mp3", SoundFileKind::Wav, {.seconds = 0.1, .sampleRate = 384000})
+            .string(),
+        makeToneSoundFile(d, "slow.mp3", SoundFileKind::Wav,
+                          {.hz = 100.0, .seconds = 1.0, .sampleRate = 500})
+            .string(),
         (d / "missing.mp3").string(),
         (d / "folder.mp3").string(),
     };
@@ -450,6 +456,7 @@ struct OtherFormat {
 const OtherFormat kOtherFormats[] = {
     {"Wav", SoundFileKind::Wav, 44100, 2, 2},
     {"MonoWav", SoundFileKind::Wav, 22050, 1, 1},
+    {"Wav192kHz", SoundFileKind::Wav, 192000, 2, 2},
     {"SixChannelWavAsItsMonoMix", SoundFileKind::Wav, 48000, 6, 1},
     {"Flac", SoundFileKind::Flac, 44100, 2, 2},
     {"FlacBehindAnId3v2Tag", SoundFileKind::FlacBehindId3v2, 48000, 2, 2},
