@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -12,7 +13,12 @@ constexpr std::uint8_t kId3v2FooterFlag = 0x10;
 // Files tagged by several programs in turn may carry more than one tag ahead of the audio.
 constexpr int kMaxLeadingTags = 4;
 
-using Head = std::array<char, 12>;
+// Enough for the RIFF and FLAC markers and for an Ogg stream's first page up to its packet.
+using Head = std::array<char, 64>;
+constexpr std::streamsize kMarkerBytes = 12;
+// An Ogg page's header is 27 bytes and its segment table, which the packet follows.
+constexpr std::size_t kOggSegmentCountAt = 26;
+constexpr std::size_t kOggPageHeaderBytes = 27;
 
 bool startsWith(const Head& head, const char* magic) {
     return std::memcmp(head.data(), magic, std::strlen(magic)) == 0;
@@ -46,7 +52,12 @@ AudioContainer containerOf(const Head& head) {
         return AudioContainer::Flac;
     }
     if (startsWith(head, "OggS")) {
-        return AudioContainer::Ogg;
+        const std::size_t packetAt =
+            kOggPageHeaderBytes + static_cast<std::uint8_t>(head[kOggSegmentCountAt]);
+        const std::string_view opusId = "OpusHead";
+        const bool opus = packetAt + opusId.size() <= head.size() &&
+                          std::string_view(head.data() + packetAt, opusId.size()) == opusId;
+        return opus ? AudioContainer::OggOpus : AudioContainer::OggVorbis;
     }
     return AudioContainer::Mpeg;
 }
@@ -56,17 +67,19 @@ AudioContainer containerOf(const Head& head) {
 AudioContainer sniffAudioContainer(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     Head head{};
+    std::streamsize got = 0;
     std::streamoff offset = 0;
     for (int tag = 0; tag <= kMaxLeadingTags; ++tag) {
         head.fill(0);
+        file.clear();
         file.seekg(offset);
         file.read(head.data(), head.size());
-        const std::streamoff tagLength = id3v2Length(head);
+        got = file.gcount();
+        const std::streamoff tagLength = got >= kMarkerBytes ? id3v2Length(head) : 0;
         if (tagLength == 0) {
             break;
         }
         offset += tagLength;
     }
-    return file.gcount() == static_cast<std::streamsize>(head.size()) ? containerOf(head)
-                                                                      : AudioContainer::Mpeg;
+    return got >= kMarkerBytes ? containerOf(head) : AudioContainer::Mpeg;
 }

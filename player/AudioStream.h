@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ protected:
 
     virtual std::size_t decode(float* out, std::size_t frames) = 0;
 
+    // The failure a decoder's constructor throws, with its reason in German.
+    static std::runtime_error notPlayable(const std::string& path, const std::string& why);
+    // Throws notPlayable for a rate that no stage after the decoder takes.
+    static void checkSampleRate(const std::string& path, long rate);
+    // The mean of each frame's channels, for files of more than two.
+    static void mixToMono(const float* frames, std::size_t count, int channels, float* out);
+
 private:
     AudioFormat m_format;
     std::vector<float> m_firstSamples;
@@ -37,6 +45,6 @@ private:
 };
 
 // Opens the file with the decoder its content asks for, whatever its name says: MPEG audio
-// through libmpg123; WAV, FLAC and Ogg (Vorbis, Opus) through libsndfile. Throws
-// std::runtime_error when the file is missing, unreadable or not playable.
+// through libmpg123, WAV, FLAC and Ogg Opus through libsndfile, Ogg Vorbis through
+// libvorbisfile. Throws std::runtime_error when the file is missing, unreadable or not playable.
 std::unique_ptr<AudioStream> openAudioStream(const std::string& path);

@@ -7,10 +7,8 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
-#include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/tag.h>
-#include <taglib/tfilestream.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 
@@ -57,21 +55,6 @@ ClipTags tagsOfParsed(Source source) {
     return file.isValid() ? tagsOf(file) : ClipTags{};
 }
 
-// Ogg carries Vorbis, Opus or FLAC; TagLib tells which from the first packet.
-ClipTags oggTags(const std::string& path) {
-    TagLib::FileStream stream(path.c_str(), true);
-    if (TagLib::Ogg::Vorbis::File::isSupported(&stream)) {
-        return tagsOfParsed<TagLib::Ogg::Vorbis::File>(&stream);
-    }
-    if (TagLib::Ogg::Opus::File::isSupported(&stream)) {
-        return tagsOfParsed<TagLib::Ogg::Opus::File>(&stream);
-    }
-    if (TagLib::Ogg::FLAC::File::isSupported(&stream)) {
-        return tagsOfParsed<TagLib::Ogg::FLAC::File>(&stream);
-    }
-    return {};
-}
-
 }  // namespace
 
 ClipTags ClipTags::read(const std::string& path) {
@@ -80,8 +63,10 @@ ClipTags ClipTags::read(const std::string& path) {
             return tagsOfParsed<TagLib::RIFF::WAV::File>(path.c_str());
         case AudioContainer::Flac:
             return tagsOfParsed<TagLib::FLAC::File>(path.c_str());
-        case AudioContainer::Ogg:
-            return oggTags(path);
+        case AudioContainer::OggOpus:
+            return tagsOfParsed<TagLib::Ogg::Opus::File>(path.c_str());
+        case AudioContainer::OggVorbis:
+            return tagsOfParsed<TagLib::Ogg::Vorbis::File>(path.c_str());
         case AudioContainer::Mpeg:
             break;
     }

@@ -10,11 +10,6 @@ namespace {
 // like four in a row, so the probe reads that far without resyncing.
 constexpr std::size_t kProbeFrames = 4 * 1152;
 
-std::runtime_error notPlayable(const std::string& path, const std::string& why) {
-    return std::runtime_error("Die Datei " + path + " lässt sich nicht als MP3 abspielen (" + why +
-                              ").");
-}
-
 }  // namespace
 
 Mp3Stream::Mp3Stream(const std::string& path) {

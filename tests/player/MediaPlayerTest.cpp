@@ -26,6 +26,11 @@ namespace {
 
 constexpr auto kPatience = 20s;
 
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // A player on a capturing output; the output stays reachable for the checks.
 struct CapturedPlayer {
     explicit CapturedPlayer(double pace = 8.0) {
@@ -259,6 +264,12 @@ TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
     // Tells the kind of file it claims to be by its first bytes, then nothing that decodes.
     const auto claiming = [&](const std::string& magic) { return magic + randomBytes(5, 8192); };
     const std::string id3v2Header("ID3\x03\x00\x00\x00\x00\x00\x10", 10);
+    // Real Ogg files that end inside their headers, which take the first few kilobytes.
+    const auto cutOgg = [&](const std::string& name, SoundFileKind kind) {
+        return write(
+            name,
+            fileBytes(makeToneSoundFile(d, name, kind, {.sampleRate = 48000})).substr(0, 1000));
+    };
     const std::vector<std::string> bad = {
         write("empty.mp3", ""),
         write("garbage.mp3", randomBytes(1, 65536)),
@@ -268,6 +279,12 @@ TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
         write("riff.mp3", claiming(std::string("RIFF\x24\x00\x01\x00WAVEfmt ", 16))),
         write("flac.mp3", claiming("fLaC")),
         write("ogg.mp3", claiming(std::string("OggS\x00\x02", 6))),
+        write("vorbis.mp3", claiming(std::string("OggS\x00\x02", 6) + std::string(20, '\0') +
+                                     std::string("\x01\x1e\x01vorbis", 10))),
+        write("opus.mp3", claiming(std::string("OggS\x00\x02", 6) + std::string(20, '\0') +
+                                   std::string("\x01\x13OpusHead", 10))),
+        cutOgg("vorbiscut.mp3", SoundFileKind::OggVorbis),
+        cutOgg("opuscut.mp3", SoundFileKind::OggOpus),
         write("tagged.mp3", id3v2Header + std::string(16, '\0') + claiming("fLaC")),
         makeToneSoundFile(d, "noframes.mp3", SoundFileKind::Wav, {.seconds = 0.0}).string(),
         // Rates no stage after the decoder takes.
@@ -320,6 +337,44 @@ TEST_F(MediaPlayerTest, DamagedStretchMidwayIsSkipped) {
     EXPECT_EQ(r.channels, 2);
     // Only the damaged 2000 bytes are lost, 1/8 s at 128 kbit/s.
     EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 2.0 - 2000.0 * 8 / 128000, 0.06);
+}
+
+// Ogg files may chain streams one after the other; a later link cut within its headers ends the
+// song there instead of costing the links before it.
+TEST_F(MediaPlayerTest, OggChainPlaysItsLinksUpToADamagedOne) {
+    struct Case {
+        const char* label;
+        SoundFileKind kind;
+        std::size_t secondLinkBytes;  // 0 for all of it
+        double seconds;
+    };
+    const Case cases[] = {
+        {"Vorbis, both links whole", SoundFileKind::OggVorbis, 0, 2.0},
+        {"Vorbis, second link cut", SoundFileKind::OggVorbis, 1000, 1.0},
+        {"Opus, second link cut", SoundFileKind::OggOpus, 1000, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto link = [&](const std::string& name, double hz) {
+            return fileBytes(makeToneSoundFile(dir(), name, c.kind,
+                                               {.hz = hz, .seconds = 1.0, .sampleRate = 48000}));
+        };
+        const std::string second = link("second.ogg", 660.0);
+        const std::string path = (dir() / "chain.mp3").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << link("first.ogg", 440.0)
+            << (c.secondLinkBytes == 0 ? second : second.substr(0, c.secondLinkBytes));
+        CapturedPlayer p;
+        p.player->setFileName(path);
+        const auto r = playToEnd(p);
+        EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, c.seconds, 0.05);
+        const auto firstSecond = static_cast<std::size_t>(r.sampleRate) * 9 / 10;
+        EXPECT_NEAR(dominantFrequencyHz(r, 0, firstSecond), 440.0, 4.0);
+        if (c.seconds > 1.5) {
+            EXPECT_NEAR(dominantFrequencyHz(r, frameCount(r) - firstSecond, firstSecond), 660.0,
+                        6.0);
+        }
+    }
 }
 
 TEST_F(MediaPlayerTest, ClipInfoReadsAuthorAndTitle) {
@@ -461,7 +516,11 @@ const OtherFormat kOtherFormats[] = {
     {"Flac", SoundFileKind::Flac, 44100, 2, 2},
     {"FlacBehindAnId3v2Tag", SoundFileKind::FlacBehindId3v2, 48000, 2, 2},
     {"OggVorbis", SoundFileKind::OggVorbis, 44100, 2, 2},
+    {"MonoOggVorbis", SoundFileKind::OggVorbis, 32000, 1, 1},
+    {"SixChannelOggVorbisAsItsMonoMix", SoundFileKind::OggVorbis, 48000, 6, 1},
     {"OggOpus", SoundFileKind::OggOpus, 48000, 2, 2},
+    {"MonoOggOpus", SoundFileKind::OggOpus, 48000, 1, 1},
+    {"SixChannelOggOpusAsItsMonoMix", SoundFileKind::OggOpus, 48000, 6, 1},
 };
 
 class OtherFormatTest : public MediaPlayerTest, public ::testing::WithParamInterface<OtherFormat> {
@@ -498,7 +557,8 @@ TEST_P(OtherFormatTest, PlaysHaltsAndGoesOnFromThere) {
     const std::size_t onset = onsetOf(r, 660.0);
     EXPECT_NEAR(seconds(r, onset), 1.0, 0.05);
     EXPECT_NEAR(dominantFrequencyHz(r, 0, onset), 440.0, 4.0);
-    EXPECT_NEAR(rmsLevel(r, 0, onset), 0.5 / std::sqrt(2.0), 0.05);
+    // The level of the half-scale tone; a Vorbis encoder low-passes the sixth (LFE) channel.
+    EXPECT_NEAR(rmsLevel(r, 0, onset), 0.5 / std::sqrt(2.0), 0.07);
 }
 
 TEST_P(OtherFormatTest, LeadingSilenceIsSkipped) {
