@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         player.setFileName(path);
     } catch (const std::exception&) {
-        // Refused as no playable MP3: nothing plays and no tag text comes.
+        // Refused as not playable: nothing plays and no tag text comes.
         if (!player.clipInfo(MediaPlayer::kClipTitle).isEmpty() ||
             !player.clipInfo(MediaPlayer::kClipAuthor).isEmpty() || player.fileName() != path) {
             std::fprintf(stderr, "a refused file left tag text or lost its name\n");

@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed corpora into the folder given: index-lines/, player-open/ and
-// first-item/, made from the game's own kinds of input (listing lines, tagged MP3 tones).
+// first-item/, made from the game's own kinds of input (listing lines, tagged MP3 tones, and the
+// WAV, FLAC and Ogg songs that may sit under an .mp3 name).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 
 #include "tests/support/Mp3Fixtures.h"
+#include "tests/support/SoundFileFixtures.h"
 
 namespace {
 
@@ -65,6 +67,27 @@ int main(int argc, char** argv) {
         const std::string name = "seed" + std::to_string(n++) + ".mp3";
         const fs::path song = makeToneMp3(songs, name, tone, tags);
         fs::create_directories(root / "player-open");
+        fs::copy_file(song, root / "player-open" / name, fs::copy_options::overwrite_existing);
+    }
+    struct OtherSong {
+        SoundFileKind kind;
+        ToneSpec tone;
+    };
+    // Short enough to stay under the fuzzer's input size limit.
+    const std::vector<OtherSong> others = {
+        {SoundFileKind::Wav, {440.0, 0.1, 0.02, 22050, 1}},
+        {SoundFileKind::Wav, {523.0, 0.05, 0.0, 8000, 6}},
+        {SoundFileKind::Flac, {660.0, 0.2, 0.05, 44100, 2}},
+        {SoundFileKind::FlacBehindId3v2, {330.0, 0.1, 0.0, 16000, 1}},
+        {SoundFileKind::OggVorbis, {440.0, 0.3, 0.05, 44100, 2}},
+        {SoundFileKind::OggVorbis, {880.0, 0.2, 0.0, 48000, 3}},
+        {SoundFileKind::OggOpus, {440.0, 0.3, 0.05, 48000, 2}},
+        {SoundFileKind::OggOpus, {523.0, 0.2, 0.0, 16000, 1}},
+    };
+    for (const OtherSong& other : others) {
+        const std::string name = "seed" + std::to_string(n++) + ".mp3";
+        const fs::path song =
+            makeToneSoundFile(songs, name, other.kind, other.tone, "Interpret", "Titel");
         fs::copy_file(song, root / "player-open" / name, fs::copy_options::overwrite_existing);
     }
     fs::remove_all(songs);
