@@ -24,6 +24,7 @@
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/ScriptedClock.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/support/SoundFileFixtures.h"
 
 // A wait pass for tests: onServe (if set) acts first, as a player would between two passes; then
 // the pending events are served. By default it does not sleep, so thousands of passes stay fast;
@@ -85,6 +86,11 @@ public:
     // Makes an MP3 tone in the folder and returns its full path as the index holds it.
     std::string song(const std::string& name, const ToneSpec& tone = {}, const TagSpec& tags = {}) {
         return makeToneMp3(folder(), name, tone, tags).string();
+    }
+    // The same for a WAV, FLAC or Ogg song, whatever its name says.
+    std::string song(const std::string& name, SoundFileKind kind, const ToneSpec& tone,
+                     const std::string& artist, const std::string& title) {
+        return makeToneSoundFile(folder(), name, kind, tone, artist, title).string();
     }
 
     // The index with these lines, each ended by CR LF as the listing writes them.
