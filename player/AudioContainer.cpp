@@ -64,7 +64,7 @@ AudioContainer containerOf(const Head& head) {
 
 }  // namespace
 
-AudioContainer sniffAudioContainer(const std::string& path) {
+SniffedAudio sniffAudio(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     Head head{};
     std::streamsize got = 0;
@@ -81,5 +81,8 @@ AudioContainer sniffAudioContainer(const std::string& path) {
         }
         offset += tagLength;
     }
-    return got >= kMarkerBytes ? containerOf(head) : AudioContainer::Mpeg;
+    if (got < kMarkerBytes) {
+        return {};
+    }
+    return {containerOf(head), offset};
 }

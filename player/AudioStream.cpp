@@ -52,7 +52,8 @@ void AudioStream::mixToMono(const float* frames, std::size_t count, int channels
 // Ogg Vorbis goes to libvorbisfile: libsndfile 1.2 decodes it too, but leaks a few kilobytes
 // with nearly every damaged Vorbis file it refuses.
 std::unique_ptr<AudioStream> openAudioStream(const std::string& path) {
-    switch (const AudioContainer container = sniffAudioContainer(path)) {
+    const SniffedAudio audio = sniffAudio(path);
+    switch (audio.container) {
         case AudioContainer::Mpeg:
             return std::make_unique<Mp3Stream>(path);
         case AudioContainer::OggVorbis:
@@ -60,7 +61,7 @@ std::unique_ptr<AudioStream> openAudioStream(const std::string& path) {
         case AudioContainer::Wav:
         case AudioContainer::Flac:
         case AudioContainer::OggOpus:
-            return std::make_unique<SndfileStream>(path, container);
+            return std::make_unique<SndfileStream>(path, audio);
     }
     throw std::logic_error("unknown audio container");
 }

@@ -55,10 +55,8 @@ ClipTags tagsOfParsed(Source source) {
     return file.isValid() ? tagsOf(file) : ClipTags{};
 }
 
-}  // namespace
-
-ClipTags ClipTags::read(const std::string& path) {
-    switch (sniffAudioContainer(path)) {
+ClipTags ownTags(const std::string& path, AudioContainer container) {
+    switch (container) {
         case AudioContainer::Wav:
             return tagsOfParsed<TagLib::RIFF::WAV::File>(path.c_str());
         case AudioContainer::Flac:
@@ -69,6 +67,35 @@ ClipTags ClipTags::read(const std::string& path) {
             return tagsOfParsed<TagLib::Ogg::Vorbis::File>(path.c_str());
         case AudioContainer::Mpeg:
             break;
+    }
+    return {};
+}
+
+// An ID3v2 tag ahead of audio that is no MPEG was put there by a tagger that went by the .mp3
+// name. TagLib's MPEG parser reads that tag whatever follows it.
+ClipTags leadingId3v2Tags(const std::string& path) {
+    TagLib::MPEG::File file(path.c_str(), false);
+    return file.isValid() ? tagsOf({file.ID3v2Tag()}) : ClipTags{};
+}
+
+// Each field from the first of the two that has it.
+ClipTags firstOf(ClipTags first, const ClipTags& second) {
+    if (first.author.isEmpty()) {
+        first.author = second.author;
+    }
+    if (first.title.isEmpty()) {
+        first.title = second.title;
+    }
+    return first;
+}
+
+}  // namespace
+
+ClipTags ClipTags::read(const std::string& path) {
+    const SniffedAudio audio = sniffAudio(path);
+    if (audio.container != AudioContainer::Mpeg) {
+        const ClipTags own = ownTags(path, audio.container);
+        return audio.audioStart == 0 ? own : firstOf(leadingId3v2Tags(path), own);
     }
     const TagLib::MPEG::File file(path.c_str(), false);
     if (!file.isValid()) {

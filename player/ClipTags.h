@@ -4,7 +4,8 @@
 #include <string>
 
 // Author and title of a clip, from the tags its kind of file carries: ID3v2, APE or ID3v1 in MP3
-// (the first that has the field), RIFF INFO or ID3v2 in WAV, Vorbis comments in FLAC and Ogg.
+// (the first that has the field), RIFF INFO or ID3v2 in WAV, Vorbis comments in FLAC and Ogg;
+// in a file of the other kinds an ID3v2 tag ahead of the audio comes first.
 struct ClipTags {
     QString author;
     QString title;

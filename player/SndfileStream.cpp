@@ -25,19 +25,64 @@ bool isKind(int format, AudioContainer container) {
     }
 }
 
+using Source = SndfileStream::Source;
+
+sf_count_t sourceLength(void* data) {
+    return static_cast<Source*>(data)->length;
+}
+
+sf_count_t seekSource(sf_count_t offset, int whence, void* data) {
+    auto* source = static_cast<Source*>(data);
+    sf_count_t target = offset;
+    if (whence == SEEK_CUR) {
+        target += std::ftell(source->file) - source->start;
+    } else if (whence == SEEK_END) {
+        target += source->length;
+    }
+    if (target < 0 || std::fseek(source->file, source->start + target, SEEK_SET) != 0) {
+        return -1;
+    }
+    return target;
+}
+
+sf_count_t readSource(void* out, sf_count_t bytes, void* data) {
+    const auto* source = static_cast<Source*>(data);
+    return static_cast<sf_count_t>(
+        std::fread(out, 1, static_cast<std::size_t>(bytes), source->file));
+}
+
+sf_count_t tellSource(void* data) {
+    const auto* source = static_cast<Source*>(data);
+    return std::ftell(source->file) - source->start;
+}
+
 }  // namespace
+
+void SndfileStream::FileCloser::operator()(std::FILE* file) const {
+    std::fclose(file);
+}
 
 void SndfileStream::Closer::operator()(sf_private_tag* file) const {
     sf_close(file);
 }
 
-SndfileStream::SndfileStream(const std::string& path, AudioContainer container) {
+SndfileStream::SndfileStream(const std::string& path, const SniffedAudio& audio)
+    : m_handle(std::fopen(path.c_str(), "rb")) {
+    if (!m_handle || std::fseek(m_handle.get(), 0, SEEK_END) != 0) {
+        throw notPlayable(path, "Datei nicht lesbar");
+    }
+    m_source = {m_handle.get(), audio.audioStart, std::ftell(m_handle.get()) - audio.audioStart};
+    if (m_source.length < 0 || std::fseek(m_handle.get(), audio.audioStart, SEEK_SET) != 0) {
+        throw notPlayable(path, "Datei nicht lesbar");
+    }
+    // Read only: libsndfile needs no write call, and it keeps a copy of the table.
+    SF_VIRTUAL_IO io{sourceLength, seekSource, readSource, nullptr, tellSource};
     SF_INFO info{};
-    m_file.reset(sf_open(path.c_str(), SFM_READ, &info));
+    m_file.reset(sf_open_virtual(&io, SFM_READ, &info, &m_source));
     if (!m_file) {
         throw notPlayable(path, sf_strerror(nullptr));
     }
-    if (!isKind(info.format, container)) {
+    if (!isKind(info.format, audio.container)) {
         throw notPlayable(path, "unbekanntes Format");
     }
     checkSampleRate(path, info.samplerate);

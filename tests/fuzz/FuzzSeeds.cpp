@@ -72,17 +72,19 @@ int main(int argc, char** argv) {
     struct OtherSong {
         SoundFileKind kind;
         ToneSpec tone;
+        TagPlace tags = TagPlace::OwnTags;
     };
     // Short enough to stay under the fuzzer's input size limit.
     const std::vector<OtherSong> others = {
         {SoundFileKind::Wav, {440.0, 0.1, 0.02, 22050, 1}},
         {SoundFileKind::Wav, {523.0, 0.05, 0.0, 8000, 6}},
         {SoundFileKind::Flac, {660.0, 0.2, 0.05, 44100, 2}},
-        {SoundFileKind::FlacBehindId3v2, {330.0, 0.1, 0.0, 16000, 1}},
+        {SoundFileKind::Flac, {330.0, 0.1, 0.0, 16000, 1}, TagPlace::Id3v2Ahead},
         {SoundFileKind::OggVorbis, {440.0, 0.3, 0.05, 44100, 2}},
         {SoundFileKind::OggVorbis, {880.0, 0.2, 0.0, 48000, 3}},
         {SoundFileKind::OggOpus, {440.0, 0.3, 0.05, 48000, 2}},
         {SoundFileKind::OggOpus, {523.0, 0.2, 0.0, 16000, 1}},
+        {SoundFileKind::OggOpus, {660.0, 0.1, 0.0, 48000, 2}, TagPlace::Id3v2Ahead},
     };
     for (const OtherSong& other : others) {
         const std::string name = "seed" + std::to_string(n++) + ".mp3";

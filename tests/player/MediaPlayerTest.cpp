@@ -499,6 +499,34 @@ TEST_F(MediaPlayerTest, CallsInAnyOrderWhilePlayingLeaveThePlayerSound) {
     }
 }
 
+// A tagger that goes by the .mp3 name puts an ID3v2 tag ahead of any content: the audio behind
+// it plays, and the tag's text is the clip's.
+TEST_F(MediaPlayerTest, OtherFormatsBehindAnId3v2TagPlayAndShowItsText) {
+    struct Case {
+        const char* label;
+        SoundFileKind kind;
+        int sampleRate;
+    };
+    const Case cases[] = {{"Wav", SoundFileKind::Wav, 44100},
+                          {"OggVorbis", SoundFileKind::OggVorbis, 44100},
+                          {"OggOpus", SoundFileKind::OggOpus, 48000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CapturedPlayer p;
+        p.player->setFileName(
+            makeToneSoundFile(dir(), "tagged.mp3", c.kind,
+                              {.hz = 523.0, .seconds = 0.5, .sampleRate = c.sampleRate}, "Nena",
+                              "99 Luftballons", TagPlace::Id3v2Ahead)
+                .string());
+        EXPECT_EQ(p.player->clipInfo(MediaPlayer::kClipAuthor), "Nena");
+        EXPECT_EQ(p.player->clipInfo(MediaPlayer::kClipTitle), "99 Luftballons");
+        const auto r = playToEnd(p);
+        EXPECT_EQ(r.sampleRate, c.sampleRate);
+        EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 0.5, 0.05);
+        EXPECT_NEAR(dominantFrequencyHz(r, 0, frameCount(r)), 523.0, 5.0);
+    }
+}
+
 // Songs that are no MPEG audio, each under an .mp3 name: the player goes by their content.
 struct OtherFormat {
     const char* label;
@@ -506,6 +534,7 @@ struct OtherFormat {
     int sampleRate;
     int channels;
     int playedChannels;
+    TagPlace tags = TagPlace::OwnTags;
 };
 
 const OtherFormat kOtherFormats[] = {
@@ -514,7 +543,7 @@ const OtherFormat kOtherFormats[] = {
     {"Wav192kHz", SoundFileKind::Wav, 192000, 2, 2},
     {"SixChannelWavAsItsMonoMix", SoundFileKind::Wav, 48000, 6, 1},
     {"Flac", SoundFileKind::Flac, 44100, 2, 2},
-    {"FlacBehindAnId3v2Tag", SoundFileKind::FlacBehindId3v2, 48000, 2, 2},
+    {"FlacBehindAnId3v2Tag", SoundFileKind::Flac, 48000, 2, 2, TagPlace::Id3v2Ahead},
     {"OggVorbis", SoundFileKind::OggVorbis, 44100, 2, 2},
     {"MonoOggVorbis", SoundFileKind::OggVorbis, 32000, 1, 1},
     {"SixChannelOggVorbisAsItsMonoMix", SoundFileKind::OggVorbis, 48000, 6, 1},
@@ -531,7 +560,7 @@ protected:
         ToneSpec shaped = sound;
         shaped.sampleRate = f.sampleRate;
         shaped.channels = f.channels;
-        return makeToneSoundFile(dir(), "song.mp3", f.kind, shaped, artist, title).string();
+        return makeToneSoundFile(dir(), "song.mp3", f.kind, shaped, artist, title, f.tags).string();
     }
 
     static double seconds(const CaptureOutput::Recording& r, std::size_t frames) {

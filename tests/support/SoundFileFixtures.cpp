@@ -16,7 +16,6 @@ int sndfileFormat(SoundFileKind kind) {
         case SoundFileKind::Wav:
             return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         case SoundFileKind::Flac:
-        case SoundFileKind::FlacBehindId3v2:
             return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
         case SoundFileKind::OggVorbis:
             return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
@@ -77,9 +76,10 @@ void prependId3v2(const std::filesystem::path& path, const std::string& artist,
 
 std::filesystem::path makeToneSoundFile(const std::filesystem::path& dir, const std::string& name,
                                         SoundFileKind kind, const ToneSpec& tone,
-                                        const std::string& artist, const std::string& title) {
+                                        const std::string& artist, const std::string& title,
+                                        TagPlace place) {
     const std::filesystem::path path = dir / name;
-    if (kind == SoundFileKind::FlacBehindId3v2) {
+    if (place == TagPlace::Id3v2Ahead) {
         writeWithSndfile(path, sndfileFormat(kind), tone, {}, {});
         prependId3v2(path, artist, title);
     } else {
