@@ -48,7 +48,7 @@ namespace {
     act(form);
     EventPump pump;
     for (int pass = 0; pass < 500; ++pass) {
-        pump.serveOnce();
+        pump.serveOnce(0.01);
     }
     std::_Exit(2);  // the exit never came
 }

@@ -54,7 +54,7 @@ std::vector<std::string> sortedLines(const std::string& bytes) {
 // One pass of the wait: lets the test look at the window and move the clock.
 class ScriptedPump final : public EventPump {
 public:
-    void serveOnce() override {
+    void serveOnce(double /*longestSleepSec*/) override {
         ++passes;
         if (onPass) {
             onPass(passes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,16 +27,17 @@
 
 // A wait pass for tests: onServe (if set) acts first, as a player would between two passes; then
 // the pending events are served. By default it does not sleep, so thousands of passes stay fast;
-// realWait makes it the game's own pass (which sleeps up to 10 ms while nothing happens).
+// realWait makes it the game's own pass, which sleeps until an event comes, here for at most
+// 10 ms: the scripted clock does not move by itself, so the test must get to act again soon.
 class FixturePump final : public EventPump {
 public:
-    void serveOnce() override {
+    void serveOnce(double longestSleepSec) override {
         ++passes;
         if (onServe) {
             onServe();
         }
         if (realWait) {
-            EventPump::serveOnce();
+            EventPump::serveOnce(std::min(longestSleepSec, 0.01));
         } else {
             QCoreApplication::processEvents();
         }
