@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cmath>
 
 #include "Mp3Stream.h"
+#include "ThreadName.h"
 
 namespace {
 
@@ -17,8 +17,6 @@ constexpr int kMaxSkippedSilenceSec = 10;
 constexpr int kRingDivisor = 25;
 constexpr std::size_t kMinRingPeriods = 4;
 constexpr std::size_t kDecodeFrames = 1152;
-// A full ring holds at least four periods, so topping it up every 10 ms keeps the card fed.
-constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 
 // The first frame of `frames` that has a sample at or above the audible level, or `frames`.
 std::size_t firstAudibleFrame(const float* samples, std::size_t frames, int channels) {
@@ -38,8 +36,14 @@ PlaybackWorker::~PlaybackWorker() {
         std::lock_guard lock(m_mutex);
         m_quit = true;
     }
-    m_wake.notify_all();
+    wake();
     m_thread.join();
+}
+
+void PlaybackWorker::wake() {
+    m_wake.notify_all();
+    m_demand.fetch_add(1);
+    m_demand.notify_all();
 }
 
 void PlaybackWorker::load(std::unique_ptr<Mp3Stream> clip) {
@@ -60,12 +64,14 @@ void PlaybackWorker::load(std::unique_ptr<Mp3Stream> clip) {
     m_skippingSilence = true;
     m_inputEnded = false;
     m_ended = false;
+    m_drained.store(false);
 }
 
 void PlaybackWorker::unload() {
     std::unique_lock lock(m_mutex);
     stopWorkLocked(lock);
     m_ended = true;
+    m_drained.store(true);
     m_clip.reset();
     m_stage.reset();
     m_ring.reset();
@@ -81,7 +87,7 @@ void PlaybackWorker::setRunning(bool running) {
         std::lock_guard lock(m_mutex);
         m_running = running;
     }
-    m_wake.notify_all();
+    wake();
 }
 
 void PlaybackWorker::setTempo(double tempo) {
@@ -90,10 +96,22 @@ void PlaybackWorker::setTempo(double tempo) {
 
 std::size_t PlaybackWorker::pull(float* out, std::size_t frames) noexcept {
     // The ring is only swapped while the output does not pull.
-    return m_ring ? m_ring->read(out, frames) : 0;
+    const std::size_t got = m_ring ? m_ring->read(out, frames) : 0;
+    if (got > 0) {
+        // Room in the ring: the worker tops it up. Waking it never blocks.
+        m_demand.fetch_add(1);
+        m_demand.notify_one();
+    }
+    return got;
+}
+
+bool PlaybackWorker::drained() const noexcept {
+    // The ring is only swapped while the output does not ask.
+    return m_drained.load() && (!m_ring || m_ring->freeFrames() == m_ring->capacityFrames());
 }
 
 void PlaybackWorker::run() {
+    nameThisThread("tonlotto-play");
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
         if (!m_running || m_ended) {
@@ -106,8 +124,15 @@ void PlaybackWorker::run() {
         lock.lock();
         m_busy = false;
         m_idle.notify_all();
-        if (!worked) {
-            m_wake.wait_for(lock, kPollPeriod);
+        if (!worked && m_running && !m_quit) {
+            // The ring is full: asleep until the output takes from it or the orders change.
+            const unsigned seen = m_demand.load();
+            const bool full = m_ring->freeFrames() == 0;
+            lock.unlock();
+            if (full) {
+                m_demand.wait(seen);
+            }
+            lock.lock();
         }
     }
 }
@@ -129,6 +154,7 @@ bool PlaybackWorker::fillOnce() {
     if (m_inputEnded) {
         std::lock_guard lock(m_mutex);
         m_ended = true;
+        m_drained.store(true);
         return true;
     }
     decodeInto(kDecodeFrames);

@@ -16,7 +16,8 @@ class Mp3Stream;
 
 // Decodes and time-stretches the loaded clip on a thread of its own, a little ahead of the
 // output, into a small ring the output's callback only copies from. The ring stays short so that
-// a tempo change is heard quickly.
+// a tempo change is heard quickly. The thread sleeps until the output has taken from the ring or
+// its orders change; it never wakes on a period.
 class PlaybackWorker final : public AudioSource {
 public:
     PlaybackWorker();
@@ -32,6 +33,7 @@ public:
     void setTempo(double tempo);
 
     std::size_t pull(float* out, std::size_t frames) noexcept override;
+    bool drained() const noexcept override;
 
 private:
     void run();
@@ -39,6 +41,7 @@ private:
     bool fillOnce();
     void decodeInto(std::size_t frames);
     void stopWorkLocked(std::unique_lock<std::mutex>& lock);
+    void wake();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -58,5 +61,9 @@ private:
     bool m_inputEnded = false;
 
     std::atomic<double> m_tempo{1.0};
+    // Bumped when the output took samples or the orders changed; the worker sleeps on it.
+    std::atomic<unsigned> m_demand{0};
+    // The clip has been decoded to its end (or none is loaded).
+    std::atomic<bool> m_drained{true};
     std::thread m_thread;
 };
