@@ -12,15 +12,15 @@
 #include "index/SongIndex.h"
 #include "index/SongSearch.h"
 #include "player/MediaPlayer.h"
-#include "player/SdlOutput.h"
+#include "player/SystemOutput.h"
 #include "quiz/Game.h"
 
 int main(int argc, char** argv) {
     installExitOnSignals();
     QApplication app(argc, argv);
 
-    MediaPlayer mp1(makeSdlOutput());
-    MediaPlayer id3(makeSdlOutput());
+    MediaPlayer mp1(makeSystemOutput());
+    MediaPlayer id3(makeSystemOutput());
     QtMessageBoxes boxes;
     MersenneRandomSource random;
     SteadyClock clock;

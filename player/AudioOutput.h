@@ -20,4 +20,9 @@ public:
     // until the output is resumed. A resumed output goes on with what it held when paused.
     // Resuming may have to open the device again and throws std::runtime_error when it cannot.
     virtual void setPaused(bool paused) = 0;
+
+    // Drops what the output holds ahead of what is sounding, so that a change of the source (a
+    // new tempo) is heard at once; the source goes on from where it is. An output that holds
+    // nothing ahead has nothing to do.
+    virtual void discardAhead() {}
 };

@@ -98,9 +98,14 @@ void MediaPlayer::setRate(double rate) {
         throw std::runtime_error("Die Wiedergabegeschwindigkeit " + std::to_string(rate) +
                                  " wird nicht unterstützt.");
     }
-    m_impl->rate = rate;
-    if (m_impl->worker) {
-        m_impl->worker->setTempo(rate);
+    Impl& d = *m_impl;
+    const bool changed = rate != d.rate;
+    d.rate = rate;
+    if (d.worker) {
+        d.worker->setTempo(rate);
+        if (changed && d.outputOpen) {
+            d.output->discardAhead();
+        }
     }
 }
 
