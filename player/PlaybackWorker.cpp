@@ -87,7 +87,10 @@ void PlaybackWorker::setRunning(bool running) {
         std::lock_guard lock(m_mutex);
         m_running = running;
     }
-    wake();
+    // A worker that stops needs no wake-up: it looks at the orders before every step.
+    if (running) {
+        wake();
+    }
 }
 
 void PlaybackWorker::setTempo(double tempo) {
