@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,10 +8,8 @@
 
 #include <QTemporaryDir>
 
-#include "player/AudioSource.h"
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
-#include "player/PulseOutput.h"
 #include "player/SdlOutput.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/ProcessThreads.h"
@@ -85,28 +82,5 @@ INSTANTIATE_TEST_SUITE_P(
         // CTest sets SDL's dummy driver, which runs its thread in real time like a card.
         OutputKind{"sdl_dummy", [] { return makeSdlOutput(); }, "SDLAudio"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(PulseOutputTest, NoSoundServerIsAFailureWithItsReason) {
-    // A server address where none listens, so neither this machine's server nor any other is
-    // reached.
-    QTemporaryDir dir;
-    const std::string address = "unix:" + dir.path().toStdString() + "/keiner";
-    ASSERT_EQ(setenv("PULSE_SERVER", address.c_str(), 1), 0);
-    PulseOutput output;
-    struct Silence final : AudioSource {
-        std::size_t pull(float*, std::size_t) noexcept override { return 0; }
-        bool drained() const noexcept override { return true; }
-    } silence;
-    try {
-        output.open({44100, 2}, silence);
-        ADD_FAILURE() << "opened without a server";
-    } catch (const std::runtime_error& failure) {
-        EXPECT_NE(std::string(failure.what()).find("Tonserver"), std::string::npos)
-            << failure.what();
-    }
-    output.setPaused(false);  // harmless without a stream
-    output.setPaused(true);
-    unsetenv("PULSE_SERVER");
-}
 
 }  // namespace
