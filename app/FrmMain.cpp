@@ -1,25 +1,25 @@
 #include "FrmMain.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <initializer_list>
 #include <utility>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QPixmap>
 
 #include "app/ClickableLabel.h"
 #include "app/CounterLabel.h"
 #include "app/MessageBoxes.h"
-#include "app/RandomSource.h"
+#include "app/Pictures.h"
 #include "app/SpinnerScrollBar.h"
 #include "app/Twips.h"
+#include "app/Version.h"
 #include "app/WrappingButton.h"
 #include "app/WrappingCheckBox.h"
 
@@ -77,8 +77,16 @@ QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry, const
     return button;
 }
 
+// Frames and the option control paint their own background, so that where they overlap a
+// control behind them, as fraTipp does fraSchumm's edge, the form's stacking is what shows.
+template <typename Widget>
+Widget* opaque(Widget* widget) {
+    widget->setAutoFillBackground(true);
+    return widget;
+}
+
 QFrame* makeFrame(QWidget* parent, const char* name, QRect geometry) {
-    auto* frame = place(new QFrame(parent), QString::fromLatin1(name), geometry);
+    auto* frame = opaque(place(new QFrame(parent), QString::fromLatin1(name), geometry));
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
     return frame;
 }
@@ -150,14 +158,8 @@ void endProcessAtOnce() {
 
 }  // namespace
 
-FrmMain::FrmMain(MediaPlayer& mp1, MediaPlayer& id3, MessageBoxes& boxes, RandomSource& random,
-                 QWidget* parent)
-    : QDialog(parent),
-      m_mp1(mp1),
-      m_id3(id3),
-      m_boxes(boxes),
-      m_random(random),
-      m_exitAction(&endProcessAtOnce) {
+FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent), m_boxes(boxes), m_exitAction(&endProcessAtOnce) {
     // The pictures live in this static library, so its resources are registered by hand.
     Q_INIT_RESOURCE(app);
     // Before any label exists: Qt keeps the first interface it makes for an object.
@@ -177,13 +179,13 @@ void FrmMain::buildControls() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("TonLotto  V" TONLOTTO_VERSION));
-    setWindowIcon(QIcon(QStringLiteral(":/tonlotto.ico")));
+    setWindowIcon(Pictures::windowIcon());
     setFixedSize(twips(7155), twips(5055));
     setFont(formFont());
     setSizeGripEnabled(false);
 
-    auto* checkBox = place(new WrappingCheckBox(this), QStringLiteral("chkID3"),
-                           twipsRect(4320, 2950, 2655, 495));
+    auto* checkBox = opaque(place(new WrappingCheckBox(this), QStringLiteral("chkID3"),
+                                  twipsRect(4320, 2950, 2655, 495)));
     checkBox->setText(QStringLiteral("ID&3-Tags auslesen und statt des Dateinamens anzeigen"));
     checkBox->setToolTip(
         QStringLiteral("Zeigt statt der Dateinamen die Infos aus dem ID3-Tag der MP3-Dateien an."));
@@ -231,13 +233,15 @@ void FrmMain::buildControls() {
     setBackground(m_lblHead, Qt::white);
     auto* mic = place(new ClickableLabel(m_Frame1), QStringLiteral("imgMic"),
                       twipsRect(240, 285, 480, 480));
-    mic->setPixmap(QPixmap(QStringLiteral(":/imgMic.gif")));
+    // Drawn for the densest screen, so the pictures stay sharp on every one.
+    const qreal density = qApp->devicePixelRatio();
+    mic->setPixmap(Pictures::microphone(density));
     mic->setToolTip(QStringLiteral("Info über..."));
     connect(mic, &ClickableLabel::clicked, this, &FrmMain::showInfoBox);
     m_imgMic = mic;
 
-    m_fraSchumm =
-        place(new QGroupBox(this), QStringLiteral("fraSchumm"), twipsRect(2040, 3525, 3405, 735));
+    m_fraSchumm = opaque(
+        place(new QGroupBox(this), QStringLiteral("fraSchumm"), twipsRect(2040, 3525, 3405, 735)));
     m_fraSchumm->setTitle(QStringLiteral("Schummeln (gedrückt halten) "));
     m_cmdRepeat = makeButton(m_fraSchumm, "cmdRepeat", twipsRect(1680, 240, 1455, 375),
                              QStringLiteral("Weiter !"));
@@ -258,7 +262,7 @@ void FrmMain::buildControls() {
     setTextColour(m_lblRichtig, QColor(0, 128, 0));
 
     m_imgLogo = place(new QLabel(this), QStringLiteral("imgLogo"), twipsRect(0, 840, 1800, 3420));
-    m_imgLogo->setPixmap(QPixmap(QStringLiteral(":/imgLogo.gif")));
+    m_imgLogo->setPixmap(Pictures::logo(density));
     m_imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_lblUnten = makeLabel(this, "lblUnten", twipsRect(2040, 2828, 4815, 735),
@@ -300,22 +304,11 @@ void FrmMain::setStackingAndTabOrder() {
 }
 
 void FrmMain::load() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    m_random.seed(static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
     showWelcomeScreen();
 }
 
 QPushButton* FrmMain::cmd(int index) const {
     return m_cmd.at(static_cast<std::size_t>(index - 1));
-}
-
-std::string& FrmMain::titel(int index) {
-    return m_titel.at(static_cast<std::size_t>(index - 1));
-}
-
-const std::string& FrmMain::titel(int index) const {
-    return m_titel.at(static_cast<std::size_t>(index - 1));
 }
 
 void FrmMain::setMousePointer(Pointer pointer) {

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <array>
 #include <functional>
-#include <string>
 
 class QCheckBox;
 class QFrame;
@@ -12,9 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
-class MediaPlayer;
 class MessageBoxes;
-class RandomSource;
 
 // The window-wide mouse pointer, by the game's numbers.
 enum class Pointer { Default = 0, Hourglass = 11, ArrowHourglass = 13 };
@@ -30,10 +27,9 @@ class FrmMain final : public QDialog {
     Q_DISABLE_COPY_MOVE(FrmMain)
 
 public:
-    // Creates every control in its state at start and runs the Load handler (seeds the random
-    // source once from the system clock, writes the welcome text). Show it with show().
-    FrmMain(MediaPlayer& mp1, MediaPlayer& id3, MessageBoxes& boxes, RandomSource& random,
-            QWidget* parent = nullptr);
+    // Creates every control in its state at start and runs the Load handler (writes the welcome
+    // text). Show it with show(). The info box is shown through boxes.
+    explicit FrmMain(MessageBoxes& boxes, QWidget* parent = nullptr);
     ~FrmMain() override;
 
     // Controls, by the game's names.
@@ -61,22 +57,6 @@ public:
     QLabel* imgLogo() const { return m_imgLogo; }
     QLabel* lblUnten() const { return m_lblUnten; }
     QLabel* lblOben() const { return m_lblOben; }
-
-    // The two hidden players: mp1 plays the snippet, id3 only reads tag text.
-    MediaPlayer& mp1() const { return m_mp1; }
-    MediaPlayer& id3() const { return m_id3; }
-    MessageBoxes& messageBoxes() const { return m_boxes; }
-
-    // The round's candidates, slots 1 to 3: full paths as drawn from the index.
-    std::string& titel(int index);
-    const std::string& titel(int index) const;
-
-    // id3click asks the round controller for a caption refresh only; down is set while the
-    // hear-more button is held. Both false at start.
-    bool id3click() const { return m_id3click; }
-    void setId3click(bool on) { m_id3click = on; }
-    bool down() const { return m_down; }
-    void setDown(bool on) { m_down = on; }
 
     Pointer mousePointer() const { return m_pointer; }
     void setMousePointer(Pointer pointer);
@@ -114,15 +94,9 @@ private:
     void setStackingAndTabOrder();
     void load();
 
-    MediaPlayer& m_mp1;
-    MediaPlayer& m_id3;
     MessageBoxes& m_boxes;
-    RandomSource& m_random;
     std::function<void()> m_exitAction;
 
-    std::array<std::string, 3> m_titel;
-    bool m_id3click = false;
-    bool m_down = false;
     Pointer m_pointer = Pointer::Default;
 
     QCheckBox* m_chkID3 = nullptr;

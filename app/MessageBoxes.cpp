@@ -1,6 +1,7 @@
 #include "MessageBoxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 MsgAnswer QtMessageBoxes::show(QWidget* owner, int style, const QString& title,
                                const QString& text) {
@@ -18,6 +19,9 @@ MsgAnswer QtMessageBoxes::show(QWidget* owner, int style, const QString& title,
             box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Retry);
             box.setEscapeButton(QMessageBox::Cancel);
+            // The game's own words, not whatever the toolkit's catalogue holds.
+            box.button(QMessageBox::Retry)->setText(QStringLiteral("Wiederholen"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
             break;
         case kStop:
             box.setIcon(QMessageBox::Critical);

@@ -7,10 +7,11 @@
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "app/RandomSource.h"
+#include "app/ToolkitTexts.h"
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
 #include "index/SongIndex.h"
-#include "index/SongSearch.h"
+#include "search/SongSearch.h"
 #include "player/MediaPlayer.h"
 #include "player/SystemOutput.h"
 #include "quiz/Game.h"
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
     installExitOnSignals();
     QApplication app(argc, argv);
+    installGermanToolkitTexts(app);
 
     MediaPlayer mp1(makeSystemOutput());
     MediaPlayer id3(makeSystemOutput());
@@ -26,13 +28,7 @@ int main(int argc, char** argv) {
     SteadyClock clock;
     EventPump pump;
 
-    FrmMain form(mp1, id3, boxes, random);
-    mp1.setOutputFailureHandler([&](const QString& reason) {
-        boxes.show(&form, MessageBoxes::kWarning, QStringLiteral("Keine Tonausgabe"),
-                   QStringLiteral("Es konnte keine Tonausgabe geöffnet werden, das Spiel läuft "
-                                  "ohne Ton weiter.\r\n\r\nGrund: %1")
-                       .arg(reason));
-    });
+    FrmMain form(boxes);
 
     SongIndex index;
     const auto listing = QDir(QCoreApplication::applicationDirPath()).filePath("tonlotto-list");
@@ -43,7 +39,7 @@ int main(int argc, char** argv) {
                           [&](const std::string& pfad) { search.SuchMP3s(pfad); });
         chooser.exec();
     };
-    Game game({form, index, random, clock, pump, boxes, showFolderChooser});
+    Game game({form, mp1, id3, index, random, clock, pump, boxes, showFolderChooser});
 
     form.show();
     return app.exec();

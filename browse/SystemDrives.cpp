@@ -1,42 +1,22 @@
 #include "SystemDrives.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <stdexcept>
-#include <string_view>
 #include <system_error>
 
 #include <QFile>
 #include <QStorageInfo>
 
+#include "index/PseudoFileSystems.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// Kernel and runtime file systems that hold no files of the player's.
-constexpr std::array<std::string_view, 22> kPseudoTypes = {
-    "autofs",    "binfmt_misc", "bpf",      "cgroup",   "cgroup2",    "configfs",
-    "debugfs",   "devpts",      "devtmpfs", "efivarfs", "fusectl",    "hugetlbfs",
-    "mqueue",    "nsfs",        "proc",     "pstore",   "rpc_pipefs", "securityfs",
-    "selinuxfs", "sysfs",       "tracefs",  "rootfs",
-};
-
-bool isUnder(const QString& path, const QString& folder) {
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
-
 bool isPseudo(const QStorageInfo& volume) {
-    const QByteArray type = volume.fileSystemType();
-    if (std::find(kPseudoTypes.begin(), kPseudoTypes.end(), type.toStdString()) !=
-        kPseudoTypes.end()) {
-        return true;
-    }
-    // Memory file systems for the system's own use; one a player made elsewhere stays.
-    const QString root = volume.rootPath();
-    return type == "tmpfs" &&
-           (isUnder(root, QStringLiteral("/dev")) || isUnder(root, QStringLiteral("/run")) ||
-            isUnder(root, QStringLiteral("/sys")) || isUnder(root, QStringLiteral("/proc")));
+    return isPseudoFileSystem(volume.fileSystemType().toStdString(),
+                              QFile::encodeName(volume.rootPath()).toStdString());
 }
 
 }  // namespace

@@ -52,11 +52,13 @@ struct FolderWalk::Queue {
     unsigned reading = 0;
 };
 
-FolderWalk::FolderWalk(FoundHandler onFound, std::ostream& problems, unsigned threads)
+FolderWalk::FolderWalk(FoundHandler onFound, std::ostream& problems, unsigned threads,
+                       PseudoMounts pseudo)
     : m_onFound(std::move(onFound)),
       m_problems(problems),
       m_threads(threads != 0 ? threads
-                             : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)) {}
+                             : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)),
+      m_pseudo(std::move(pseudo)) {}
 
 bool FolderWalk::isMp3Name(std::string_view name) {
     return endsWithMp3(name);
@@ -109,13 +111,13 @@ void FolderWalk::visit(const fs::path& folder, std::vector<fs::path>& subfolders
                        const std::stop_token& stop) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
-    if (error) {
-        report("cannot read folder", folder, error.message());
-        return;
-    }
-    for (const fs::directory_iterator end; it != end; it.increment(error)) {
+    for (const fs::directory_iterator end; error || it != end; it.increment(error)) {
         if (error) {
-            report("cannot read folder", folder, error.message());
+            // A folder the player may not read holds none of the player's songs.
+            if (error != std::errc::permission_denied &&
+                error != std::errc::operation_not_permitted) {
+                report("cannot read folder", folder, error.message());
+            }
             return;
         }
         if (stop.stop_requested()) {
@@ -133,7 +135,7 @@ void FolderWalk::visit(const fs::path& folder, std::vector<fs::path>& subfolders
         if (!link && entry.is_directory(error)) {
             if (holdsLineEnd(nameView)) {
                 report("skipped folder with a line break in its name", entry.path());
-            } else {
+            } else if (!m_pseudo.isMountPoint(entry.path())) {
                 subfolders.push_back(entry.path());
             }
             continue;

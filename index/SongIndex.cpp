@@ -5,8 +5,6 @@
 #include <limits>
 #include <system_error>
 
-#include "index/LineReader.h"
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,9 +23,9 @@ MissingIndexError missingIndex(const fs::path& folder) {
                              folder.string());
 }
 
-LineReader openIndex(const fs::path& file) {
+ReadOnlyFile openIndex(const fs::path& file) {
     try {
-        return LineReader(file);
+        return ReadOnlyFile(file);
     } catch (const std::system_error& error) {
         // Gone between finding and opening it (deleted by hand, or a dangling link).
         if (error.code() == std::errc::no_such_file_or_directory) {
@@ -102,6 +100,10 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+char32_t windows1252(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+}
+
 // The old listing's umlaut bytes (code pages 850 and 437 agree on them).
 char32_t umlautOrWindows1252(unsigned char byte) {
     switch (byte) {
@@ -120,11 +122,31 @@ char32_t umlautOrWindows1252(unsigned char byte) {
         case 0xE1:
             return U'ß';
         default:
-            if (byte >= 0x80 && byte < 0xA0) {
-                return kWindows1252High[byte - 0x80];
-            }
-            return byte;
+            return windows1252(byte);
     }
+}
+
+std::string decoded(std::string_view line, char32_t (*character)(unsigned char)) {
+    if (isValidUtf8(line)) {
+        return std::string(line);
+    }
+    std::string text;
+    text.reserve(line.size() * 2);
+    for (const char byte : line) {
+        appendUtf8(text, character(static_cast<unsigned char>(byte)));
+    }
+    return text;
+}
+
+// A line that is not UTF-8 may be the exact name of a file on a disk whose names are in another
+// encoding (as the listing writes them); only when there is no such file was it written by the
+// old listing.
+std::string candidatePath(const std::string& line) {
+    std::error_code error;
+    if (!isValidUtf8(line) && fs::exists(fs::path(line), error)) {
+        return line;
+    }
+    return WandleUmlaute(line);
 }
 
 }  // namespace
@@ -163,17 +185,17 @@ fs::path SongIndex::locate() const {
 
 std::optional<std::int64_t> SongIndex::ZaehleTitel() const {
     const fs::path file = locate();
-    LineReader reader = openIndex(file);
-    if (reader.atEnd()) {
+    ReadOnlyFile reader = openIndex(file);
+    m_lines.update(reader);
+    if (m_lines.count() == 0) {
         reader.close();
+        m_lines.forget();
         fs::remove(file);
         return std::nullopt;
     }
-    const std::int64_t count = reader.skipLines(std::numeric_limits<std::int64_t>::max());
-    reader.seekToLine(reader.lastLineStart());
-    reader.readLine(m_lineReadLast);
+    m_lineReadLast = *m_lines.line(reader, m_lines.count() - 1);
     reader.close();
-    return count;
+    return m_lines.count();
 }
 
 std::string SongIndex::ZieheTitel(std::int64_t n, PreviousNumber& previous,
@@ -181,7 +203,7 @@ std::string SongIndex::ZieheTitel(std::int64_t n, PreviousNumber& previous,
     if (n < 1) {
         throw std::invalid_argument("ZieheTitel: a count of at least 1 is needed");
     }
-    LineReader reader = openIndex(locate());
+    ReadOnlyFile reader = openIndex(locate());
 
     std::int64_t z = drawNumber(n, random);
     // With a single line there is nothing else to draw: the repeat stands.
@@ -190,30 +212,20 @@ std::string SongIndex::ZieheTitel(std::int64_t n, PreviousNumber& previous,
     }
     previous.value = z;
 
-    std::string line;
-    const std::int64_t passed = reader.skipLines(z - 1);
-    if (!reader.readLine(line)) {
-        // The file has shrunk since the count.
-        if (passed > 0) {
-            reader.seekToLine(reader.lastLineStart());
-            reader.readLine(line);
-        } else {
-            line = m_lineReadLast;
-        }
+    m_lines.update(reader);
+    // Should the file have shrunk since the count, its last line stands in, or, when it holds
+    // none, the line read before.
+    if (std::optional<std::string> line = m_lines.line(reader, z - 1)) {
+        m_lineReadLast = std::move(*line);
     }
     reader.close();
-    m_lineReadLast = std::move(line);
-    return WandleUmlaute(m_lineReadLast);
+    return candidatePath(m_lineReadLast);
 }
 
 std::string WandleUmlaute(std::string_view line) {
-    if (isValidUtf8(line)) {
-        return std::string(line);
-    }
-    std::string text;
-    text.reserve(line.size() * 2);
-    for (const char byte : line) {
-        appendUtf8(text, umlautOrWindows1252(static_cast<unsigned char>(byte)));
-    }
-    return text;
+    return decoded(line, umlautOrWindows1252);
+}
+
+std::string readableName(std::string_view bytes) {
+    return decoded(bytes, windows1252);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "index/IndexLines.h"
+
 // The index file does not exist (the classic error 53). The round controller answers it by
 // opening the folder chooser; every other failure of the index is a std::runtime_error.
 class MissingIndexError final : public std::runtime_error {
@@ -22,8 +24,9 @@ struct PreviousNumber {
 };
 
 // The song index "TonLotto.idx" in a folder (the game's current directory): one full path per
-// line, lines as LineReader splits them. It is read anew for every operation and never held open
-// between two of them, since the listing may still be appending to it.
+// line, lines as LineReader splits them. Every operation sees the file as it is at that moment (the
+// listing may still be appending to it), but reads only what it does not know yet: the table of
+// where the lines start is kept between operations, the file is never held open between them.
 //
 // The name is matched without regard to letter case: the exact "TonLotto.idx" when it is there,
 // otherwise the first of the other case variants ("TONLOTTO.IDX", "tonlotto.idx", ...) in byte
@@ -48,12 +51,16 @@ public:
     // number and returns line z, decoded by WandleUmlaute. Should the file have shrunk below z
     // lines since the count, the line read last stands in: the file's last line now, or, when no
     // line is left at all, the line of the operation before (the count's last line or the
-    // previous candidate). n must be 1 or more (std::invalid_argument otherwise).
+    // previous candidate). n must be 1 or more (std::invalid_argument otherwise). A line that is
+    // not valid UTF-8 is returned byte for byte when a file of exactly that name exists (a disk
+    // whose names are in another encoding), and decoded by WandleUmlaute only otherwise.
     std::string ZieheTitel(std::int64_t n, PreviousNumber& previous,
                            const std::function<double()>& random) const;
 
 private:
     std::filesystem::path m_folder;
+    // What the index held at the last operation; a cache that only makes the operations faster.
+    mutable IndexLines m_lines;
     // The bytes of the line read last by any operation, standing in for a line that has vanished.
     mutable std::string m_lineReadLast;
 };
@@ -61,3 +68,7 @@ private:
 // A line's bytes as text (UTF-8): a valid UTF-8 line stays byte for byte; any other line is
 // decoded as the old listing wrote it (seven umlaut bytes, the rest Windows-1252).
 std::string WandleUmlaute(std::string_view line);
+
+// A file name's bytes as text a player can read: valid UTF-8 as it stands, any other name byte by
+// byte as Windows-1252 (Latin-1 where the two agree), as the systems that wrote such names meant.
+std::string readableName(std::string_view bytes);

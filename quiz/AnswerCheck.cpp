@@ -6,13 +6,18 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "AnswerGate.h"
 #include "Counter.h"
 #include "RoundController.h"
+#include "RoundState.h"
+#include "TagText.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "player/MediaPlayer.h"
 
-AnswerCheck::AnswerCheck(FrmMain& form, RoundController& rounds) : m_form(form), m_rounds(rounds) {
+AnswerCheck::AnswerCheck(FrmMain& form, RoundState& state, MessageBoxes& boxes,
+                         RoundController& rounds, AnswerGate& answers)
+    : m_form(form), m_state(state), m_boxes(boxes), m_rounds(rounds), m_answers(answers) {
     for (int index = 1; index <= 3; ++index) {
         QObject::connect(m_form.cmd(index), &QPushButton::clicked, &m_connections,
                          [this, index] { cmdClick(index); });
@@ -22,14 +27,16 @@ AnswerCheck::AnswerCheck(FrmMain& form, RoundController& rounds) : m_form(form),
 }
 
 void AnswerCheck::cmdClick(int index) {
+    if (!m_answers.take()) {
+        return;  // this round's answer is in; the next round is on its way
+    }
     if (isPlayed(index)) {
         addToCounter(*m_form.lblR(), +1);
         addToCounter(*m_form.lblF(), -1);
     } else {
-        m_form.messageBoxes().show(
-            &m_form, MessageBoxes::kInformation, QStringLiteral("Daneben...."),
-            QStringLiteral("Das war leider falsch !\r\n\r\nRichtig war:\r\n") + rightAnswerText() +
-                QStringLiteral(" !"));
+        m_boxes.show(&m_form, MessageBoxes::kInformation, QStringLiteral("Daneben...."),
+                     QStringLiteral("Das war leider falsch !\r\n\r\nRichtig war:\r\n") +
+                         rightAnswerText() + QStringLiteral(" !"));
     }
     m_rounds.cmdRechtsClick();
 }
@@ -46,13 +53,14 @@ void AnswerCheck::cmdTippClick() {
 
 bool AnswerCheck::isPlayed(int index) const {
     // Paths are bytes; the same bytes are the same song.
-    return m_form.titel(index) == m_form.mp1().fileName();
+    return m_state.titel(index) == m_state.mp1().fileName();
 }
 
 QString AnswerCheck::rightAnswerText() const {
     if (m_form.chkID3()->isChecked()) {
         try {
-            const QString tags = tagAnswerText();
+            // Read from mp1 at each use, never kept: the tags are those of the clip loaded now.
+            const QString tags = tagText(m_state.mp1());
             if (!tags.isEmpty()) {
                 return tags;
             }
@@ -60,19 +68,5 @@ QString AnswerCheck::rightAnswerText() const {
             // A clip whose tags cannot be read is still named by its path.
         }
     }
-    return QString::fromUtf8(m_form.mp1().fileName());
-}
-
-QString AnswerCheck::tagAnswerText() const {
-    // Read from mp1 at each use, never kept: the tags are those of the clip loaded now.
-    MediaPlayer& mp1 = m_form.mp1();
-    if (mp1.clipInfo(MediaPlayer::kClipAuthor).isEmpty() &&
-        mp1.clipInfo(MediaPlayer::kClipTitle).isEmpty()) {
-        return {};
-    }
-    QString answer = mp1.clipInfo(MediaPlayer::kClipAuthor);
-    if (!answer.isEmpty() && !mp1.clipInfo(MediaPlayer::kClipTitle).isEmpty()) {
-        answer += QStringLiteral(" - ");
-    }
-    return answer + mp1.clipInfo(MediaPlayer::kClipTitle);
+    return QString::fromUtf8(m_state.mp1().fileName());
 }

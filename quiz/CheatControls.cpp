@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include "RoundState.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "player/MediaPlayer.h"
@@ -19,7 +20,8 @@ constexpr double kDoubleRate = 2.0;
 // too, and QPushButton raises them for the left mouse button only. Any mouse button acts here,
 // the keyboard never; the release reaches the pressed button through Qt's implicit mouse grab,
 // wherever the pointer is by then.
-CheatControls::CheatControls(FrmMain& form) : m_form(form) {
+CheatControls::CheatControls(FrmMain& form, RoundState& state, MessageBoxes& boxes)
+    : m_form(form), m_state(state), m_boxes(boxes) {
     m_form.cmdRepeat()->installEventFilter(this);
     m_form.cmdSpeed()->installEventFilter(this);
 }
@@ -40,28 +42,27 @@ bool CheatControls::eventFilter(QObject* watched, QEvent* event) {
         }
     } catch (const std::exception& failure) {
         // No exception may leave a Qt event handler; the player hears nothing, the form says why.
-        m_form.messageBoxes().show(
-            &m_form, MessageBoxes::kWarning, QStringLiteral("TonLotto"),
-            QStringLiteral("Das Stück kann nicht weitergespielt werden.\r\n\r\nGrund: %1")
-                .arg(QString::fromUtf8(failure.what())));
+        m_boxes.show(&m_form, MessageBoxes::kWarning, QStringLiteral("TonLotto"),
+                     QStringLiteral("Das Stück kann nicht weitergespielt werden.\r\n\r\nGrund: %1")
+                         .arg(QString::fromUtf8(failure.what())));
     }
     // The buttons still see their events, so a left press shows the button held down.
     return false;
 }
 
 void CheatControls::holdRepeat() {
-    m_form.mp1().play();
-    m_form.setDown(true);
+    m_state.mp1().play();
+    m_state.setDown(true);
 }
 
 void CheatControls::releaseRepeat() {
     // Even a failing halt must not leave the snippet wait held.
-    const auto release = qScopeGuard([this] { m_form.setDown(false); });
-    m_form.mp1().halt();
+    const auto release = qScopeGuard([this] { m_state.setDown(false); });
+    m_state.mp1().halt();
 }
 
 void CheatControls::holdSpeed() {
-    MediaPlayer& mp1 = m_form.mp1();
+    MediaPlayer& mp1 = m_state.mp1();
     mp1.setRate(kDoubleRate);
     // A clip that cannot play must not leave the snippet wait held by the raised rate.
     auto normalRate = qScopeGuard([&mp1] { mp1.setRate(kNormalRate); });
@@ -70,7 +71,7 @@ void CheatControls::holdSpeed() {
 }
 
 void CheatControls::releaseSpeed() {
-    MediaPlayer& mp1 = m_form.mp1();
+    MediaPlayer& mp1 = m_state.mp1();
     mp1.setRate(kNormalRate);
     mp1.halt();
 }

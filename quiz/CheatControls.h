@@ -3,12 +3,14 @@
 #include <QObject>
 
 class FrmMain;
+class MessageBoxes;
+class RoundState;
 
 // The hold-down buttons cmdRepeat (hear more) and cmdSpeed (double speed). Only mouse presses
 // and releases act; installs itself on the two buttons.
 class CheatControls final : public QObject {
 public:
-    explicit CheatControls(FrmMain& form);
+    CheatControls(FrmMain& form, RoundState& state, MessageBoxes& boxes);
     CheatControls(const CheatControls&) = delete;
     CheatControls& operator=(const CheatControls&) = delete;
 
@@ -22,4 +24,6 @@ private:
     void releaseSpeed();
 
     FrmMain& m_form;
+    RoundState& m_state;
+    MessageBoxes& m_boxes;
 };

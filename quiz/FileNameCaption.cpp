@@ -1,5 +1,7 @@
 #include "FileNameCaption.h"
 
+#include "index/SongIndex.h"
+
 namespace {
 
 constexpr char kSeparator = '/';
@@ -12,8 +14,9 @@ std::optional<QString> fileNameCaption(const std::string& path) {
     if (separator == std::string::npos) {
         return std::nullopt;
     }
-    QString caption = QString::fromUtf8(path.data() + separator + 1,
-                                        static_cast<qsizetype>(path.size() - separator - 1));
+    // A path taken byte for byte from a disk with names in another encoding is shown readable.
+    QString caption =
+        QString::fromStdString(readableName(std::string_view(path).substr(separator + 1)));
     // Characters, not UTF-16 units: a character outside the basic plane goes as a whole.
     for (int cut = 0; cut < kCutCharacters && !caption.isEmpty(); ++cut) {
         const qsizetype last = caption.size() - 1;

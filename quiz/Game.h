@@ -6,19 +6,24 @@
 #include <QObject>
 
 class AnswerCheck;
+class AnswerGate;
 class CheatControls;
 class Clock;
 class EventPump;
 class FrmMain;
+class MediaPlayer;
 class MessageBoxes;
 class RandomSource;
 class RoundController;
+class RoundState;
 class SecondsField;
 class SongIndex;
 
 // Everything the game's handlers need from outside; main hands in the real ones, tests their own.
 struct GameParts {
     FrmMain& form;
+    MediaPlayer& mp1;  // plays the snippets
+    MediaPlayer& id3;  // only reads tag text
     SongIndex& index;
     RandomSource& random;
     Clock& clock;
@@ -27,7 +32,9 @@ struct GameParts {
     std::function<void()> showFolderChooser;
 };
 
-// The quiz window's handlers, wired to the form's controls.
+// The quiz window's handlers, wired to the form's controls, and the state they share. Made once
+// at start-up: it seeds the random source, the only seeding in the game's life, and tells the
+// player once when no sound output can be opened.
 class Game final {
 public:
     explicit Game(const GameParts& parts);
@@ -36,6 +43,7 @@ public:
     Game& operator=(const Game&) = delete;
 
     RoundController& rounds() const;
+    RoundState& state() const;
 
 private:
     // The Click handler of chkID3: runs on every change of the box, by the player or by the
@@ -43,6 +51,8 @@ private:
     void chkID3Click();
 
     FrmMain& m_form;
+    std::unique_ptr<RoundState> m_state;
+    std::unique_ptr<AnswerGate> m_answerGate;
     std::unique_ptr<RoundController> m_rounds;
     std::unique_ptr<AnswerCheck> m_answers;
     std::unique_ptr<CheatControls> m_cheats;

@@ -1,19 +1,25 @@
 #include "RoundController.h"
 
+#include <array>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "AnswerGate.h"
 #include "Counter.h"
 #include "FileNameCaption.h"
 #include "NumberText.h"
+#include "RoundState.h"
 #include "app/Clock.h"
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
@@ -43,25 +49,66 @@ private:
     int& m_depth;
 };
 
+// What a run writes onto the window before its round stands. A run that gives up puts it back,
+// so that the player is left with the screen of before the click, not with a half-built round.
+class ScreenBeforeRound {
+public:
+    ScreenBeforeRound(const FrmMain& form, const RoundState& state)
+        : m_infoShown(!form.cmdInfo()->isHidden()), m_oben(form.lblOben()->text()) {
+        for (int k = 1; k <= 3; ++k) {
+            m_answerShown.at(k - 1) = !form.cmd(k)->isHidden();
+            m_titel.at(k - 1) = state.titel(k);
+        }
+    }
+
+    void restore(FrmMain& form, RoundState& state) const {
+        form.cmdInfo()->setVisible(m_infoShown);
+        form.lblOben()->setText(m_oben);
+        for (int k = 1; k <= 3; ++k) {
+            form.cmd(k)->setVisible(m_answerShown.at(k - 1));
+            state.titel(k) = m_titel.at(k - 1);
+        }
+    }
+
+private:
+    bool m_infoShown;
+    QString m_oben;
+    std::array<bool, 3> m_answerShown{};
+    std::array<std::string, 3> m_titel;
+};
+
+// The index as the player finds it on disk: its full path under the letter case it has there.
+QString indexPathForPlayer(const SongIndex& index) {
+    std::filesystem::path path(SongIndex::kFileName);
+    try {
+        path = std::filesystem::absolute(index.locate()).lexically_normal();
+    } catch (const std::exception&) {
+        // Gone since it was read, or the current folder with it: its name still tells what to
+        // look for.
+    }
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
 }  // namespace
 
-RoundController::RoundController(FrmMain& form, SongIndex& index, RandomSource& random,
-                                 Clock& clock, EventPump& pump, MessageBoxes& boxes,
+RoundController::RoundController(FrmMain& form, RoundState& state, SongIndex& index, Clock& clock,
+                                 EventPump& pump, MessageBoxes& boxes, AnswerGate& answers,
                                  std::function<void()> showFolderChooser)
     : m_form(form),
+      m_state(state),
       m_index(index),
-      m_random(random),
       m_clock(clock),
       m_pump(pump),
       m_boxes(boxes),
+      m_answers(answers),
       m_showFolderChooser(std::move(showFolderChooser)),
-      m_tags(form, boxes) {
+      m_tags(form, state, boxes) {
     QObject::connect(m_form.cmdRechts(), &QPushButton::clicked, &m_connections,
                      [this] { cmdRechtsClick(); });
 }
 
 void RoundController::cmdRechtsClick() {
-    if (m_snippetWaiting && !m_form.id3click()) {
+    if (m_snippetWaiting && !m_state.id3click()) {
         // The running wait ends at its next pass; its handler then starts this round.
         m_roundRequested = true;
         return;
@@ -77,8 +124,7 @@ int RoundController::handlerDepth() const {
 
 RoundController::RunEnd RoundController::runOnce() {
     m_form.setMousePointer(Pointer::ArrowHourglass);
-    if (!m_form.id3click()) {
-        m_form.cmdInfo()->setVisible(false);
+    if (!m_state.id3click()) {
         if (!setUpRound()) {
             return RunEnd::Done;
         }
@@ -86,8 +132,8 @@ RoundController::RunEnd RoundController::runOnce() {
     if (!captionStep()) {
         return RunEnd::Done;  // the tag-failure handler has ended the run
     }
-    if (m_form.id3click()) {
-        m_form.setId3click(false);
+    if (m_state.id3click()) {
+        m_state.setId3click(false);
         m_form.setMousePointer(Pointer::Default);
         return RunEnd::Done;
     }
@@ -97,11 +143,15 @@ RoundController::RunEnd RoundController::runOnce() {
 }
 
 bool RoundController::setUpRound() {
+    const ScreenBeforeRound before(m_form, m_state);
+    m_form.cmdInfo()->setVisible(false);
     // Carried through restarts: the first draw after one must differ from the last before it.
     PreviousNumber previous;
+    std::optional<double> firstFailureSec;
     for (int restarts = 0;; ++restarts) {
         try {
             startRound(previous);
+            m_answers.open();
             return true;
         } catch (const MissingIndexError&) {
             m_form.setMousePointer(Pointer::Default);
@@ -109,8 +159,15 @@ bool RoundController::setUpRound() {
             m_form.setMousePointer(Pointer::Default);
             return false;
         } catch (const std::exception&) {
-            m_form.mp1().setFileName(std::string());
-            if (restarts == kMaxRestarts) {
+            m_state.mp1().setFileName(std::string());
+            const double nowSec = m_clock.seconds();
+            if (!firstFailureSec) {
+                firstFailureSec = nowSec;
+            }
+            if (restarts >= kMaxRestarts && nowSec - *firstFailureSec >= kMinRestartSeconds) {
+                before.restore(m_form, m_state);
+                // The loaded clip is gone, so no answer on the buttons of before can be checked.
+                m_answers.close();
                 reportUnplayableIndex();
                 return false;
             }
@@ -119,7 +176,7 @@ bool RoundController::setUpRound() {
 }
 
 void RoundController::startRound(PreviousNumber& previous) {
-    MediaPlayer& mp1 = m_form.mp1();
+    MediaPlayer& mp1 = m_state.mp1();
     std::optional<std::int64_t> count;
     do {
         mp1.halt();
@@ -128,21 +185,25 @@ void RoundController::startRound(PreviousNumber& previous) {
         count = m_index.ZaehleTitel();
     } while (!count);
 
-    const auto draw = [this] { return m_random.next(); };
+    const auto draw = [this] { return m_state.random().next(); };
     for (int k = 1; k <= 3; ++k) {
-        m_form.titel(k) = m_index.ZieheTitel(*count, previous, draw);
+        m_state.titel(k) = m_index.ZieheTitel(*count, previous, draw);
     }
     for (int k = 1; k <= 3; ++k) {
         m_form.cmd(k)->setVisible(true);
     }
 
-    const double r = m_random.next();
-    mp1.setFileName(m_form.titel(1));
+    const double r = m_state.random().next();
+    mp1.setFileName(m_state.titel(1));
     if (r > kFirstBound) {
-        mp1.setFileName(m_form.titel(2));
+        mp1.setFileName(m_state.titel(2));
     }
     if (r > kSecondBound) {
-        mp1.setFileName(m_form.titel(3));
+        mp1.setFileName(m_state.titel(3));
+    }
+    // An empty line loads nothing, and a round without a song would stay silent.
+    if (mp1.fileName().empty()) {
+        throw std::runtime_error("Die gezogene Zeile des Verzeichnisses nennt keine Datei.");
     }
 
     m_form.showQuizScreen();
@@ -152,7 +213,7 @@ void RoundController::startRound(PreviousNumber& previous) {
 
 bool RoundController::captionStep() {
     for (int k = 1; k <= 3; ++k) {
-        if (const std::optional<QString> caption = fileNameCaption(m_form.titel(k))) {
+        if (const std::optional<QString> caption = fileNameCaption(m_state.titel(k))) {
             m_form.cmd(k)->setText(*caption);
         }
         if (m_form.chkID3()->isChecked() && !m_tags.tagStep(k)) {
@@ -163,7 +224,7 @@ bool RoundController::captionStep() {
 }
 
 RoundController::RunEnd RoundController::playSnippet() {
-    MediaPlayer& mp1 = m_form.mp1();
+    MediaPlayer& mp1 = m_state.mp1();
     try {
         mp1.play();
     } catch (const std::exception& failure) {
@@ -176,6 +237,9 @@ RoundController::RunEnd RoundController::playSnippet() {
 
     m_snippetWaiting = true;
     m_roundRequested = false;
+    // What the player did while the round was set up is served now, as the wait would, but it
+    // was aimed at the screen before: no answer is taken from it.
+    m_answers.serveQueuedInput();
     double t0 = m_clock.seconds();
     double elapsed = 0.0;
     bool held = false;
@@ -184,7 +248,7 @@ RoundController::RunEnd RoundController::playSnippet() {
         // often, since the time after the release counts from the last pass that found it held.
         m_pump.serveOnce(held ? kHeldPassSec : sek - elapsed);
         // A held cheat button keeps the snippet going until sek seconds after its release.
-        held = mp1.rate() != 1.0 || m_form.down();
+        held = mp1.rate() != 1.0 || m_state.down();
         if (held) {
             t0 = m_clock.seconds();
         }
@@ -209,12 +273,13 @@ void RoundController::reportUnplayableIndex() {
     m_form.setMousePointer(Pointer::Default);
     m_boxes.show(&m_form, MessageBoxes::kWarning, QStringLiteral("Keine spielbaren Titel"),
                  QStringLiteral("Keiner der aufgelisteten Titel konnte abgespielt werden.\r\n\r\n"
-                                "Wenn du die Datei TONLOTTO.IDX im Programmverzeichnis löschst, "
-                                "beginnt beim nächsten Klick eine neue Suche."));
+                                "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
+                                "eine neue Suche.")
+                     .arg(indexPathForPlayer(m_index)));
 }
 
 void RoundController::reportSnippetFailure(const char* reason) {
-    m_form.mp1().halt();
+    m_state.mp1().halt();
     m_form.setMousePointer(Pointer::Default);
     m_boxes.show(&m_form, MessageBoxes::kWarning, QStringLiteral("Fehler beim Abspielen"),
                  QStringLiteral("Der Titel konnte nicht abgespielt werden.\r\n\r\nGrund: ") +

@@ -6,11 +6,12 @@
 
 #include "TagCaptions.h"
 
+class AnswerGate;
 class Clock;
 class EventPump;
 class FrmMain;
 class MessageBoxes;
-class RandomSource;
+class RoundState;
 class SongIndex;
 struct PreviousNumber;
 
@@ -23,13 +24,17 @@ struct PreviousNumber;
 // refresh has no wait of its own and runs nested, leaving the snippet sounding.
 class RoundController final {
 public:
-    // A failure that comes back at every start of the round ends the run after this many.
+    // A failure that comes back at every start of the round ends the run after this many
+    // restarts, but not before it has come back for this long: a restart costs little, and a few
+    // playable lines among many that are not (empty, or naming missing files) are still found.
     static constexpr int kMaxRestarts = 50;
+    static constexpr double kMinRestartSeconds = 1.0;
 
     // showFolderChooser shows the folder chooser modally, owned by the main window, and returns
-    // once it has closed.
-    RoundController(FrmMain& form, SongIndex& index, RandomSource& random, Clock& clock,
-                    EventPump& pump, MessageBoxes& boxes, std::function<void()> showFolderChooser);
+    // once it has closed. The gate is opened for every round that stands.
+    RoundController(FrmMain& form, RoundState& state, SongIndex& index, Clock& clock,
+                    EventPump& pump, MessageBoxes& boxes, AnswerGate& answers,
+                    std::function<void()> showFolderChooser);
     RoundController(const RoundController&) = delete;
     RoundController& operator=(const RoundController&) = delete;
 
@@ -52,11 +57,12 @@ private:
     void reportSnippetFailure(const char* reason);
 
     FrmMain& m_form;
+    RoundState& m_state;
     SongIndex& m_index;
-    RandomSource& m_random;
     Clock& m_clock;
     EventPump& m_pump;
     MessageBoxes& m_boxes;
+    AnswerGate& m_answers;
     std::function<void()> m_showFolderChooser;
     TagCaptions m_tags;
 

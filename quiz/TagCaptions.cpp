@@ -5,11 +5,14 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "RoundState.h"
+#include "TagText.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "player/MediaPlayer.h"
 
-TagCaptions::TagCaptions(FrmMain& form, MessageBoxes& boxes) : m_form(form), m_boxes(boxes) {}
+TagCaptions::TagCaptions(FrmMain& form, RoundState& state, MessageBoxes& boxes)
+    : m_form(form), m_state(state), m_boxes(boxes) {}
 
 bool TagCaptions::tagStep(int k) {
     try {
@@ -22,19 +25,13 @@ bool TagCaptions::tagStep(int k) {
 }
 
 void TagCaptions::writeTagCaption(int k) {
-    // Every mention reads the tag anew; nothing is kept between candidates, rounds or refreshes.
-    MediaPlayer& id3 = m_form.id3();
-    id3.setFileName(m_form.titel(k));
-    if (id3.clipInfo(MediaPlayer::kClipAuthor).isEmpty() &&
-        id3.clipInfo(MediaPlayer::kClipTitle).isEmpty()) {
-        return;
+    // Read anew for every candidate; nothing is kept between candidates, rounds or refreshes.
+    MediaPlayer& id3 = m_state.id3();
+    id3.setFileName(m_state.titel(k));
+    const QString caption = tagText(id3);
+    if (!caption.isEmpty()) {
+        m_form.cmd(k)->setText(caption);
     }
-    QPushButton& button = *m_form.cmd(k);
-    button.setText(id3.clipInfo(MediaPlayer::kClipAuthor));
-    if (!button.text().isEmpty() && !id3.clipInfo(MediaPlayer::kClipTitle).isEmpty()) {
-        button.setText(button.text() + QStringLiteral(" - "));
-    }
-    button.setText(button.text() + id3.clipInfo(MediaPlayer::kClipTitle));
 }
 
 void TagCaptions::tagFailure() {

@@ -2,12 +2,13 @@
 
 class FrmMain;
 class MessageBoxes;
+class RoundState;
 
 // The tag step of the caption step: labels an answer button with its song's author and title,
 // read through the hidden player id3; and the tag-failure handler that switches the option off.
 class TagCaptions final {
 public:
-    TagCaptions(FrmMain& form, MessageBoxes& boxes);
+    TagCaptions(FrmMain& form, RoundState& state, MessageBoxes& boxes);
     TagCaptions(const TagCaptions&) = delete;
     TagCaptions& operator=(const TagCaptions&) = delete;
 
@@ -22,5 +23,6 @@ private:
     void tagFailure();
 
     FrmMain& m_form;
+    RoundState& m_state;
     MessageBoxes& m_boxes;
 };

@@ -1,7 +1,8 @@
 // Round controller figures, with the real window offscreen and the capturing output at real-time
 // pace: the time from a click on cmdRechts to the first sample handed to the output (median) at
-// 10,000 and 1,000,000 index lines, with the tag option off and on; and the CPU the process uses
-// while a 10 s snippet plays.
+// 10,000 and 1,000,000 index lines, with the tag option off and on (the first round after the
+// index was written, which reads it whole, apart); and the CPU the process uses while a 10 s
+// snippet plays.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/RoundBench
 
@@ -19,7 +20,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ double medianMs(std::vector<double> values) {
 }
 
 struct Latency {
+    double firstRoundMs;    // the first of the rounds, click to the first sample
     double firstSampleMs;   // click to the first sample handed to the output
     double snippetStartMs;  // click to the first pass of the snippet wait (Play has returned)
 };
@@ -75,7 +77,8 @@ Latency clickToFirstSample(GameFixture& fx, int rounds) {
         snippetStart.push_back(seconds(*firstPass - clicked));
     }
     fx.pump.onServe = nullptr;
-    return {medianMs(firstSample), medianMs(snippetStart)};
+    const double firstRoundMs = firstSample.front() * 1000.0;
+    return {firstRoundMs, medianMs(firstSample), medianMs(snippetStart)};
 }
 
 double processCpuSeconds() {
@@ -135,17 +138,29 @@ int main(int argc, char** argv) {
     }
 
     std::printf("click on cmdRechts to the first sample handed to the output (median)\n");
+    double atTenThousandMs[2] = {};
     for (const long lines : {10'000L, 1'000'000L}) {
         writeIndex(fx, songs, lines);
-        const int rounds = lines > 100'000 ? 11 : 51;
+        const int rounds = lines > 100'000 ? 21 : 51;
         for (const bool tags : {false, true}) {
             fx.form.chkID3()->setChecked(tags);
             const Latency latency = clickToFirstSample(fx, rounds);
             std::printf(
                 "  %8ld lines, tag option %-3s: %7.2f ms (snippet started after %6.2f "
-                "ms), median of %d rounds; target < %d ms at 10,000 lines\n",
+                "ms), median of %d rounds; target < %d ms\n",
                 lines, tags ? "on" : "off", latency.firstSampleMs, latency.snippetStartMs, rounds,
                 tags ? 25 : 20);
+            if (!tags) {
+                std::printf("      its first round, which read the new index: %7.2f ms\n",
+                            latency.firstRoundMs);
+            }
+            double& reference = atTenThousandMs[tags ? 1 : 0];
+            if (lines == 10'000L) {
+                reference = latency.firstSampleMs;
+            } else {
+                std::printf("      against 10,000 lines: %+.2f ms (target within 5 ms)\n",
+                            latency.firstSampleMs - reference);
+            }
         }
     }
     fx.form.chkID3()->setChecked(false);

@@ -26,20 +26,14 @@
 #include "app/ExitSignals.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
-#include "player/CaptureOutput.h"
-#include "player/MediaPlayer.h"
-#include "tests/support/ScriptedRandom.h"
 
 namespace {
 
 // Builds the real window with its real exit, shows it, runs `act`, and then keeps serving
 // events the way a wait does; only the exit can end this.
 [[noreturn]] void runUntilExit(const std::function<void(FrmMain&)>& act) {
-    MediaPlayer mp1(std::make_unique<CaptureOutput>());
-    MediaPlayer id3(std::make_unique<CaptureOutput>());
     QtMessageBoxes boxes;
-    ScriptedRandom random;
-    FrmMain form(mp1, id3, boxes, random);
+    FrmMain form(boxes);
     form.show();
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form)) {

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,20 +12,23 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include "app/FrmMain.h"
+#include "app/MessageBoxes.h"
 #include "app/Twips.h"
-#include "player/CaptureOutput.h"
-#include "player/MediaPlayer.h"
+#include "app/Version.h"
 #include "tests/support/RecordingMessageBoxes.h"
-#include "tests/support/ScriptedRandom.h"
 
 namespace {
 
@@ -54,11 +59,8 @@ protected:
         return widget;
     }
 
-    MediaPlayer mp1{std::make_unique<CaptureOutput>()};
-    MediaPlayer id3{std::make_unique<CaptureOutput>()};
     RecordingMessageBoxes boxes;
-    ScriptedRandom random;
-    FrmMain form{mp1, id3, boxes, random};
+    FrmMain form{boxes};
     int exits = 0;
 };
 
@@ -204,36 +206,40 @@ TEST_F(FrmMainTest, SpecialSettingsAtStart) {
     EXPECT_EQ(form.VScroll1()->maximum(), 9999);
     EXPECT_EQ(form.VScroll1()->value(), 4);
     EXPECT_EQ(form.mousePointer(), Pointer::Default);
-    EXPECT_FALSE(form.id3click());
-    EXPECT_FALSE(form.down());
-    for (int k = 1; k <= 3; ++k) {
-        EXPECT_EQ(form.titel(k), "");
-    }
     EXPECT_THROW(form.cmd(4), std::out_of_range);
-    EXPECT_THROW(form.titel(0), std::out_of_range);
 }
 
+// Also run at 200 %: the pictures are drawn for the screen's density, not scaled up.
 TEST_F(FrmMainTest, PicturesHaveTheirNaturalSizesAndTransparency) {
+    const qreal density = qApp->devicePixelRatio();
+    const auto at = [density](int x, int y) {
+        return QPoint(std::lround(x * density), std::lround(y * density));
+    };
     const QPixmap mic = form.imgMic()->pixmap();
     ASSERT_FALSE(mic.isNull());
-    EXPECT_EQ(mic.size(), QSize(32, 32));
+    EXPECT_EQ(mic.deviceIndependentSize().toSize(), QSize(32, 32));
+    EXPECT_EQ(mic.devicePixelRatio(), density);
+    EXPECT_EQ(mic.size(), QSize(32, 32) * density);
     const QImage micImage = mic.toImage();
-    EXPECT_EQ(qAlpha(micImage.pixel(0, 0)), 0);      // the white band shows through
-    EXPECT_EQ(qAlpha(micImage.pixel(10, 10)), 255);  // the microphone's head
+    EXPECT_EQ(qAlpha(micImage.pixel(at(0, 0))), 0);      // the white band shows through
+    EXPECT_EQ(qAlpha(micImage.pixel(at(10, 10))), 255);  // the microphone's head
 
-    const QImage logo = form.imgLogo()->pixmap().toImage();
+    const QPixmap logoPixmap = form.imgLogo()->pixmap();
+    EXPECT_EQ(logoPixmap.deviceIndependentSize().toSize(), QSize(120, 228));
+    EXPECT_EQ(logoPixmap.devicePixelRatio(), density);
+    const QImage logo = logoPixmap.toImage();
     ASSERT_FALSE(logo.isNull());
-    EXPECT_EQ(logo.size(), QSize(120, 228));
+    EXPECT_EQ(logo.size(), QSize(120, 228) * density);
     EXPECT_FALSE(logo.hasAlphaChannel());
-    EXPECT_LT(qBlue(logo.pixel(2, 2)) + qRed(logo.pixel(2, 2)), 200);  // dark blue stripes
-    EXPECT_GT(qBlue(logo.pixel(2, 2)), qRed(logo.pixel(2, 2)));
-    EXPECT_EQ(logo.pixel(60, 66), qRgb(255, 255, 255));  // the white box
+    const QRgb stripe = logo.pixel(at(2, 2));
+    EXPECT_LT(qBlue(stripe) + qRed(stripe), 200);  // dark blue stripes
+    EXPECT_GT(qBlue(stripe), qRed(stripe));
+    EXPECT_NE(logo.pixel(at(2, 2)), logo.pixel(at(2, 6)));   // and their neighbours
+    EXPECT_EQ(logo.pixel(at(60, 66)), qRgb(255, 255, 255));  // the white box
+    EXPECT_NE(logo.pixel(at(43, 97)), qRgb(255, 255, 255));  // the microphone's head in it
 }
 
-TEST_F(FrmMainTest, LoadSeedsOnceAndWritesTheWelcome) {
-    ASSERT_EQ(random.seeds.size(), 1u);
-    EXPECT_NE(random.seeds.front(), 0u);
-    EXPECT_EQ(random.draws, 0);
+TEST_F(FrmMainTest, LoadWritesTheWelcome) {
     EXPECT_EQ(form.lblOben()->text(), kWelcome);
 }
 
@@ -635,6 +641,201 @@ TEST_F(FrmMainTest, SpinnerUpperArrowRaisesAndLowerArrowLowers) {
                         Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(bar, &wheelUp);
     EXPECT_EQ(bar->value(), 3 + QApplication::wheelScrollLines());
+}
+
+// Opens widget's context menu as a right click does: the press reaches the widget, the menu then
+// takes the mouse, so the release never does. answer gets the open menu and must close it.
+void rightClickMenu(QWidget* widget, QPoint at, const std::function<void(QMenu&)>& answer) {
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton,
+                      {});
+    QApplication::sendEvent(widget, &press);
+    bool answered = false;
+    QTimer::singleShot(0, widget, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        answered = true;
+        answer(*menu);
+    });
+    QContextMenuEvent open(QContextMenuEvent::Mouse, at, global.toPoint());
+    QApplication::sendEvent(widget, &open);
+    // A scroll bar's menu runs its own loop; a text field's only pops up.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }));
+}
+
+// The menu's entries without their shortcuts, one a line.
+std::string entries(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+    }
+    return texts.join(QLatin1Char('\n')).toStdString();
+}
+
+void choose(QMenu& menu, const QString& entry) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == entry) {
+            menu.setActiveAction(action);
+            QTest::keyClick(&menu, Qt::Key_Return);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry " << entry.toStdString();
+    menu.close();
+}
+
+// The test runs with LANG=C: the texts come from the catalogue built into the game.
+TEST_F(FrmMainTest, ToolkitMenusSpeakGermanWhateverTheLocale) {
+    form.showQuizScreen();
+    showActive();
+    std::string fieldMenu;
+    rightClickMenu(form.txtSek(), QPoint(4, 4), [&](QMenu& menu) {
+        fieldMenu = entries(menu);
+        menu.close();
+    });
+    EXPECT_EQ(fieldMenu,
+              "&Rückgängig\nWieder&herstellen\n&Ausschneiden\n&Kopieren\nEinf&ügen\nLöschen\n"
+              "Alles auswählen");
+    std::string spinnerMenu;
+    rightClickMenu(form.VScroll1(), QPoint(2, 2), [&](QMenu& menu) {
+        spinnerMenu = entries(menu);
+        menu.close();
+    });
+    EXPECT_EQ(spinnerMenu,
+              "Hierher scrollen\nAnfang\nEnde\nEine Seite nach oben\nEine Seite nach unten\n"
+              "Nach oben scrollen\nNach unten scrollen");
+}
+
+struct BoxButtonsCase {
+    int style;
+    const char* buttons;  // sorted, one a line
+};
+
+TEST_F(FrmMainTest, MessageBoxButtonsSpeakGerman) {
+    const BoxButtonsCase table[] = {
+        {MessageBoxes::kStopRetryCancel, "Abbrechen\nWiederholen"},
+        {MessageBoxes::kStop, "OK"},
+        {MessageBoxes::kWarning, "OK"},
+        {MessageBoxes::kInformation, "OK"},
+    };
+    QtMessageBoxes real;
+    for (const BoxButtonsCase& row : table) {
+        QStringList shown;
+        QTimer::singleShot(0, &form, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* button : box->buttons()) {
+                shown << button->text();
+            }
+            box->reject();
+        });
+        real.show(&form, row.style, QStringLiteral("Titel"), QStringLiteral("Text"));
+        shown.sort();
+        EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(), row.buttons) << row.style;
+    }
+}
+
+struct SpinnerMenuCase {
+    const char* entry;
+    int start;
+    int expected;
+};
+
+// Top is the end the upper arrow goes to; a right click leaves no button held behind, so the
+// arrows and keys still go their own way afterwards.
+TEST_F(FrmMainTest, SpinnerMenuGoesTheBarsWayAndLeavesNoButtonHeld) {
+    const SpinnerMenuCase table[] = {
+        {"Anfang", 4, 9999},
+        {"Ende", 4, 0},
+        {"Nach oben scrollen", 4, 5},
+        {"Nach unten scrollen", 4, 3},
+        {"Eine Seite nach oben", 4, 14},
+        {"Eine Seite nach unten", 14, 4},
+        {"Nach oben scrollen", 9999, 9999},
+        {"Nach unten scrollen", 0, 0},
+        {"Hierher scrollen", 4, 9999},  // clicked at the upper end
+        {nullptr, 4, 4},                // dismissed
+    };
+    form.showQuizScreen();
+    showActive();
+    QScrollBar* bar = form.VScroll1();
+    const QPoint upper(bar->width() / 2, 2);
+    const QPoint lower(bar->width() / 2, bar->height() - 3);
+    for (const SpinnerMenuCase& row : table) {
+        SCOPED_TRACE(row.entry ? row.entry : "dismissed");
+        bar->setValue(row.start);
+        rightClickMenu(bar, upper, [&](QMenu& menu) {
+            if (row.entry) {
+                choose(menu, QString::fromUtf8(row.entry));
+            } else {
+                QTest::keyClick(&menu, Qt::Key_Escape);
+            }
+        });
+        EXPECT_EQ(bar->value(), row.expected);
+
+        bar->setValue(4);
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Up);
+        EXPECT_EQ(bar->value(), 5);
+        QTest::keyClick(bar, Qt::Key_Down);
+        QTest::keyClick(bar, Qt::Key_Down);
+        EXPECT_EQ(bar->value(), 3);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, upper);
+        EXPECT_EQ(bar->value(), 4);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, lower);
+        EXPECT_EQ(bar->value(), 3);
+    }
+}
+
+struct CoverCase {
+    const char* front;
+    const char* back;
+    bool inked;  // the back control is a label: fill it with ink so that it would show
+};
+
+// What lies in front hides what lies beneath, as in the form's stacking: in the overlap, inside
+// the front control's border and with its own caption cleared, only its background shows.
+TEST_F(FrmMainTest, FramesAndOptionsHideWhatLiesBeneath) {
+    const CoverCase table[] = {
+        {"fraTipp", "fraSchumm", false},    // the group frame's right edge
+        {"chkID3", "lblUnten", true},       // the raised lower text
+        {"lblFalsch", "lblRichtig", true},  // the box that reaches under "Falsch:"
+    };
+    form.showQuizScreen();
+    const QString ink = QString(QStringLiteral("\u2588\u2588\u2588\u2588 ")).repeated(80);
+    for (const CoverCase& row : table) {
+        SCOPED_TRACE(row.front);
+        QWidget* front = control(row.front);
+        QWidget* back = control(row.back);
+        ASSERT_TRUE(front && back);
+        if (row.inked) {
+            qobject_cast<QLabel*>(back)->setText(ink);
+        }
+        if (auto* label = qobject_cast<QLabel*>(front)) {
+            label->clear();
+        } else if (auto* option = qobject_cast<QAbstractButton*>(front)) {
+            option->setText(QString());
+        }
+        QRect inside = front->contentsRect();
+        if (qobject_cast<QAbstractButton*>(front)) {
+            inside.setLeft(inside.width() / 3);  // beside the box
+        }
+        const QRect sampled = QRect(front->mapTo(&form, inside.topLeft()), inside.size())
+                                  .intersected(back->geometry());
+        ASSERT_FALSE(sampled.isEmpty());
+        const QImage shot = form.grab().toImage();
+        const QRgb background = front->palette().color(QPalette::Window).rgb();
+        int showingThrough = 0;
+        for (int y = sampled.top(); y <= sampled.bottom(); ++y) {
+            for (int x = sampled.left(); x <= sampled.right(); ++x) {
+                showingThrough += shot.pixel(x, y) != background;
+            }
+        }
+        EXPECT_EQ(showingThrough, 0) << "of " << sampled.width() * sampled.height();
+    }
 }
 
 }  // namespace

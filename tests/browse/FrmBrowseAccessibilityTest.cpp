@@ -12,11 +12,8 @@
 #include "app/FrmMain.h"
 #include "browse/FolderList.h"
 #include "browse/FrmBrowse.h"
-#include "player/CaptureOutput.h"
-#include "player/MediaPlayer.h"
 #include "tests/browse/ScriptedDrives.h"
 #include "tests/support/RecordingMessageBoxes.h"
-#include "tests/support/ScriptedRandom.h"
 
 namespace {
 
@@ -25,11 +22,8 @@ namespace {
 TEST(FrmBrowseAccessibilityTest, EveryControlIsNamedAndTheListsAreLabelled) {
     QTemporaryDir top;
     ASSERT_TRUE(top.isValid());
-    MediaPlayer mp1{std::make_unique<CaptureOutput>(20.0)};
-    MediaPlayer id3{std::make_unique<CaptureOutput>(20.0)};
     RecordingMessageBoxes boxes;
-    ScriptedRandom random;
-    FrmMain form{mp1, id3, boxes, random};
+    FrmMain form{boxes};
     ScriptedDrives drives;
     drives.driveList = {{top.path().toStdString(), QStringLiteral("MUSIK")}};
     drives.current = top.path().toStdString();

@@ -19,12 +19,9 @@
 #include "app/FrmMain.h"
 #include "app/Twips.h"
 #include "browse/FolderList.h"
-#include "player/CaptureOutput.h"
-#include "player/MediaPlayer.h"
 #include "tests/browse/ScriptedDrives.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/RecordingMessageBoxes.h"
-#include "tests/support/ScriptedRandom.h"
 
 namespace fs = std::filesystem;
 
@@ -99,11 +96,8 @@ protected:
     fs::path top;
     std::string driveA, music, driveB;
 
-    MediaPlayer mp1{std::make_unique<CaptureOutput>(20.0)};
-    MediaPlayer id3{std::make_unique<CaptureOutput>(20.0)};
     RecordingMessageBoxes boxes;
-    ScriptedRandom random;
-    FrmMain form{mp1, id3, boxes, random};
+    FrmMain form{boxes};
 
     ScriptedDrives drives;
     std::unique_ptr<FrmBrowse> chooser;

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "index/SongIndex.h"
-#include "index/SongSearch.h"
+#include "index/FirstItem.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           std::ios::binary | std::ios::trunc);
         out.write(file.data(), static_cast<std::streamsize>(file.size()));
     }
-    if (SongSearch::readFirstItem(folder.path()) != expectedItem(file)) {
+    if (readFirstItem(folder.path()) != expectedItem(file)) {
         std::fprintf(stderr, "first item differs from the rule\n");
         std::abort();
     }

@@ -173,7 +173,7 @@ private:
     uid_t m_saved;
 };
 
-TEST(FolderWalk, UnreadableFolderIsReportedAndTheWalkGoesOn) {
+TEST(FolderWalk, UnreadableFolderIsPassedQuietlyAndTheWalkGoesOn) {
     constexpr uid_t kNobody = 65534;
     TempFolder temp;
     fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_read |
@@ -194,9 +194,78 @@ TEST(FolderWalk, UnreadableFolderIsReportedAndTheWalkGoesOn) {
     }
     fs::permissions(root / "locked", fs::perms::owner_all);
 
+    if (found.contains((root / "locked/unseen.mp3").string())) {
+        GTEST_SKIP() << "this user reads folders whatever their mode";
+    }
     EXPECT_EQ(found, (std::multiset<std::string>{(root / "open/ok.mp3").string(),
                                                  (root / "zzz/after.mp3").string()}));
-    EXPECT_NE(problems.str().find("locked"), std::string::npos) << problems.str();
+    EXPECT_EQ(problems.str(), "");
+}
+
+// A mount table line as /proc/self/mountinfo writes it.
+std::string mountLine(const fs::path& mountPoint, const char* type) {
+    std::string escaped;
+    for (const char c : mountPoint.string()) {
+        escaped += c == ' ' ? std::string("\\040") : std::string(1, c);
+    }
+    return "40 25 0:21 / " + escaped + " rw,nosuid shared:12 - " + type + " none rw\n";
+}
+
+// The kernel's file systems mounted inside the walked tree, as they are under "/": the walk
+// leaves them, and only them, out.
+TEST(FolderWalk, PseudoFileSystemsInTheMountTableAreNotEntered) {
+    TempFolder temp;
+    const fs::path root = temp.path() / "wurzel";
+    struct Mount {
+        const char* folder;
+        const char* type;
+        bool walked;
+    };
+    const Mount kMounts[] = {
+        {"proc", "proc", false},
+        {"sys", "sysfs", false},
+        {"sys/fs/cgroup", "cgroup2", false},
+        {"dev", "devtmpfs", false},
+        {"dev pts", "devpts", false},
+        {"ramdisk", "tmpfs", true},
+        {"Musik", "ext4", true},
+        {"Musik/proc", nullptr, true},
+    };
+    std::ostringstream table;
+    table << mountLine("/", "ext4");
+    std::multiset<std::string> expected;
+    for (const Mount& mount : kMounts) {
+        makeFile(root / mount.folder / "lied.mp3");
+        if (mount.type != nullptr) {
+            table << mountLine(root / mount.folder, mount.type);
+        }
+        if (mount.walked) {
+            expected.insert((root / mount.folder / "lied.mp3").string());
+        }
+    }
+    std::istringstream mountInfo(table.str());
+
+    std::multiset<std::string> found;
+    std::ostringstream problems;
+    FolderWalk walk([&](const std::string& path) { found.insert(path); }, problems, 2,
+                    PseudoMounts::fromMountInfo(mountInfo));
+    walk.walk(root);
+
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(problems.str(), "");
+}
+
+TEST(FolderWalk, ThisSystemsProcAndSysAreMountPointsToSkip) {
+    std::ifstream table("/proc/self/mountinfo");
+    if (!table) {
+        GTEST_SKIP() << "no mount table";
+    }
+    const PseudoMounts mounts = PseudoMounts::ofThisSystem();
+    EXPECT_TRUE(mounts.isMountPoint("/proc"));
+    EXPECT_TRUE(mounts.isMountPoint("/sys"));
+    EXPECT_TRUE(mounts.isMountPoint("/usr/../proc")) << "known by the folder, not by its name";
+    EXPECT_FALSE(mounts.isMountPoint("/"));
+    EXPECT_FALSE(mounts.isMountPoint(fs::temp_directory_path()));
 }
 
 TEST(FolderWalk, StopRequestedEndsTheWalk) {

@@ -150,4 +150,52 @@ TEST_F(SongIndexDrawTest, LongIndexReachesItsLastLine) {
               "/home/spieler/Musik/Interpret 10001/Titel.mp3");
 }
 
+struct ForeignNameCase {
+    const char* name;
+    std::string fileOnDisk;  // in the folder; empty: none
+    std::string line;        // in the folder
+    std::string drawn;       // in the folder
+};
+
+// A line that is not UTF-8 is the path byte for byte when exactly that file exists; any other
+// line reads as before.
+TEST_F(SongIndexDrawTest, LineThatIsNotUtf8NamesTheFileWithThoseBytes) {
+    for (const ForeignNameCase& each : {
+             ForeignNameCase{"Latin1FileExists", "\xC4rzte.mp3", "\xC4rzte.mp3", "\xC4rzte.mp3"},
+             ForeignNameCase{"NoSuchFileIsOldListing", "", "M\x81nchen.mp3", "M\xC3\xBCnchen.mp3"},
+             ForeignNameCase{"OnlyTheDecodedNameExists", "M\xC3\xBCnchen.mp3", "M\x81nchen.mp3",
+                             "M\xC3\xBCnchen.mp3"},
+             ForeignNameCase{"Utf8LineAsItStands", "", "Gr\xC3\xB6nemeyer.mp3",
+                             "Gr\xC3\xB6nemeyer.mp3"},
+         }) {
+        TempFolder songs;
+        if (!each.fileOnDisk.empty()) {
+            songs.write(each.fileOnDisk, "x");
+        }
+        const std::string prefix = songs.path().string() + "/";
+        const SongIndex index = indexWith(prefix + each.line + "\r\n");
+        PreviousNumber fresh;
+        script({0.5});
+        EXPECT_EQ(index.ZieheTitel(1, fresh, source()), prefix + each.drawn) << each.name;
+    }
+}
+
+struct ReadableCase {
+    const char* bytes;
+    const char* text;
+};
+
+TEST(ReadableNameTest, NameThatIsNotUtf8ReadsAsWindows1252) {
+    for (const ReadableCase& each : {
+             ReadableCase{"\xC4rzte - M\xE4nner", "Ärzte - Männer"},
+             ReadableCase{"S\xE1"
+                          "bado \xDF \x80",
+                          "Sábado ß €"},                       // no umlaut mapping: 0xE1 is á
+             ReadableCase{"Gr\xC3\xB6nemeyer", "Grönemeyer"},  // UTF-8 stays
+             ReadableCase{"", ""},
+         }) {
+        EXPECT_EQ(readableName(each.bytes), each.text) << each.text;
+    }
+}
+
 }  // namespace

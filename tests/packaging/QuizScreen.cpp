@@ -16,6 +16,7 @@
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
+#include "app/ToolkitTexts.h"
 #include "index/SongIndex.h"
 #include "player/MediaPlayer.h"
 #include "player/SdlOutput.h"
@@ -43,6 +44,7 @@ void writeIndex(const std::filesystem::path& folder) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    installGermanToolkitTexts(app);
     QTemporaryDir folder;
     if (!folder.isValid()) {
         return 1;
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
     random.queue = {0.1, 0.5, 0.9, 0.5};
     SteadyClock clock;
     EventPump pump;
-    FrmMain form(mp1, id3, boxes, random);
+    FrmMain form(boxes);
     // Ending the game ends the process at once; the songs go first.
     const auto endWith = [&folder](int status) {
         folder.remove();
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
     };
     form.setExitAction([endWith] { endWith(0); });
     SongIndex index(songs);
-    Game game({form, index, random, clock, pump, boxes, [] {}});
+    Game game({form, mp1, id3, index, random, clock, pump, boxes, [] {}});
 
     form.show();
     QTimer::singleShot(0, form.cmdRechts(), &QPushButton::click);

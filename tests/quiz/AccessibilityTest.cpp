@@ -12,7 +12,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "tests/quiz/GameFixture.h"
+#include "app/Version.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 

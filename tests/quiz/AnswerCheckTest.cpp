@@ -6,12 +6,14 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QString>
 #include <QTest>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ protected:
     void startRound(const std::array<int, 3>& lines, int played) {
         scriptRound(fx.random, static_cast<int>(songs.size()), lines, played);
         fx.clickRechts();
-        ASSERT_EQ(fx.mp1.fileName(), fx.form.titel(played));
+        ASSERT_EQ(fx.mp1.fileName(), fx.state().titel(played));
     }
 
     GameFixture fx;
@@ -152,6 +154,138 @@ TEST_F(AnswerCheckTest, CountersAddUpOverSeveralAnswers) {
     EXPECT_EQ(fx.form.lblR()->text(), "2");
     EXPECT_EQ(fx.form.lblF()->text(), "2");
 }
+
+// Two clicks within the double-click interval, through the window as the player's mouse gives
+// them: Qt makes the second press a double click.
+void doubleClick(FrmMain& form, QPushButton* button) {
+    const QPoint centre = button->mapTo(&form, button->rect().center());
+    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, centre);
+}
+
+// A click that waits in the event queue until the game next serves its events.
+void queueClick(QPushButton* button) {
+    const QPointF centre = button->rect().center();
+    const QPointF global = button->mapToGlobal(centre);
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
+                                                        Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
+                                                        Qt::LeftButton, Qt::NoButton, {}));
+}
+
+// Three rounds answered by a double click each, while the snippet plays or after it ran out:
+// every double click is one answer, whichever round its second click lands in.
+struct DoubleClickCase {
+    const char* name;
+    bool duringSnippet;
+    bool right;
+    const char* lblR;
+    const char* lblF;
+    std::size_t boxes;
+};
+
+class DoubleClickTest : public AnswerCheckTest,
+                        public ::testing::WithParamInterface<DoubleClickCase> {
+protected:
+    void answer() {
+        const int played = fx.playedIndex();
+        doubleClick(fx.form, fx.form.cmd(GetParam().right ? played : played % 3 + 1));
+        ++answered;
+    }
+
+    int answered = 0;
+};
+
+TEST_P(DoubleClickTest, EachDoubleClickIsOneAnswer) {
+    const DoubleClickCase& c = GetParam();
+    constexpr int kAnswered = 3;
+    for (int round = 1; round <= kAnswered + 1; ++round) {
+        scriptRound(fx.random, 3, {1, 2, 3}, round % 3 + 1);
+    }
+    if (c.duringSnippet) {
+        int drawsSeen = 0;
+        int passInRound = 0;
+        fx.pump.onServe = [&] {
+            if (fx.random.draws != drawsSeen) {
+                drawsSeen = fx.random.draws;
+                passInRound = 0;
+            }
+            if (++passInRound == 3 && answered < kAnswered) {
+                answer();
+            }
+        };
+        fx.clickRechts();
+    } else {
+        fx.clickRechts();
+        while (answered < kAnswered) {
+            answer();  // the next round runs to its end inside the first click
+        }
+    }
+
+    EXPECT_EQ(answered, kAnswered);
+    EXPECT_EQ(fx.random.draws, (kAnswered + 1) * 4) << "one round per answer";
+    EXPECT_EQ(fx.form.lblR()->text(), c.lblR);
+    EXPECT_EQ(fx.form.lblF()->text(), c.lblF);
+    EXPECT_EQ(fx.boxes.shown.size(), c.boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DoubleClickTest,
+    ::testing::Values(DoubleClickCase{"RightDuringSnippet", true, true, "3", "0", 0},
+                      DoubleClickCase{"RightAfterSnippet", false, true, "3", "0", 0},
+                      DoubleClickCase{"WrongDuringSnippet", true, false, "0", "3", 3},
+                      DoubleClickCase{"WrongAfterSnippet", false, false, "0", "3", 3}),
+    [](const ::testing::TestParamInfo<DoubleClickCase>& info) { return info.param.name; });
+
+// A click that waits in the queue until the game serves its events: given while the round was
+// set up (busy pointer), it was aimed at the buttons of before and is no answer; given while the
+// round's buttons are shown, it is one and starts the next round.
+struct QueuedClickCase {
+    const char* name;
+    bool whileShown;
+    int clicked;  // the round plays cmd(2)
+    const char* lblR;
+    std::size_t boxes;
+    int draws;
+};
+
+class QueuedClickTest : public AnswerCheckTest,
+                        public ::testing::WithParamInterface<QueuedClickCase> {};
+
+TEST_P(QueuedClickTest, CountsOnlyOnTheButtonsShown) {
+    const QueuedClickCase& c = GetParam();
+    startRound({1, 2, 3}, 1);
+    scriptRound(fx.random, 3, {1, 2, 3}, 2);
+    scriptRound(fx.random, 3, {1, 2, 3}, 1);  // the round an answer starts
+    QPushButton* button = fx.form.cmd(c.clicked);
+    bool queued = false;
+    const auto queueOnce = [&] {
+        if (!queued) {
+            queued = true;
+            queueClick(button);
+        }
+    };
+    if (c.whileShown) {
+        fx.pump.onServe = queueOnce;
+    } else {
+        fx.random.onDraw = queueOnce;
+    }
+
+    fx.clickRechts();
+
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(fx.random.draws, c.draws);
+    EXPECT_EQ(fx.form.lblR()->text(), c.lblR);
+    EXPECT_EQ(fx.boxes.shown.size(), c.boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QueuedClickTest,
+                         ::testing::Values(QueuedClickCase{"RightWhileBusy", false, 2, "0", 0, 8},
+                                           QueuedClickCase{"WrongWhileBusy", false, 3, "0", 0, 8},
+                                           QueuedClickCase{"RightWhileShown", true, 2, "1", 0, 12},
+                                           QueuedClickCase{"WrongWhileShown", true, 3, "0", 1, 12}),
+                         [](const ::testing::TestParamInfo<QueuedClickCase>& info) {
+                             return info.param.name;
+                         });
 
 // The next round finds no index and opens the folder chooser: its start is not counted, so a
 // right answer leaves lblF one lower and a wrong one leaves it as it was.
@@ -274,7 +408,7 @@ TEST_P(TipTest, DisablesOneWrongAnswerOnly) {
     fx.writeIndex(lines);
     scriptRound(fx.random, static_cast<int>(lines.size()), c.lines, c.played);
     fx.clickRechts();
-    ASSERT_EQ(fx.mp1.fileName(), fx.form.titel(c.played));
+    ASSERT_EQ(fx.mp1.fileName(), fx.state().titel(c.played));
     const Counters before = counters(fx);
 
     // A second click in the same round changes nothing.

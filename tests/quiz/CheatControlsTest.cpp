@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 #include "tests/support/AudioAnalysis.h"
 
 namespace {
@@ -30,7 +30,7 @@ protected:
     void playRound() {
         fx.clickRechts();
         ASSERT_EQ(fx.mp1.fileName(), song);
-        ASSERT_FALSE(fx.form.down());
+        ASSERT_FALSE(fx.state().down());
     }
 
     bool soundComing() const {
@@ -61,12 +61,12 @@ TEST_F(CheatControlsTest, MouseButtonsHoldAndRelease) {
             SCOPED_TRACE(testing::Message() << (repeat ? "cmdRepeat" : "cmdSpeed")
                                             << ", mouse button " << mouseButton);
             QTest::mousePress(button(fx, repeat), mouseButton);
-            EXPECT_EQ(fx.form.down(), repeat);
+            EXPECT_EQ(fx.state().down(), repeat);
             EXPECT_EQ(fx.mp1.rate(), repeat ? 1.0 : 2.0);
             EXPECT_TRUE(soundComing());
 
             QTest::mouseRelease(button(fx, repeat), mouseButton);
-            EXPECT_FALSE(fx.form.down());
+            EXPECT_FALSE(fx.state().down());
             EXPECT_EQ(fx.mp1.rate(), 1.0);
             EXPECT_TRUE(silent());
         }
@@ -82,11 +82,11 @@ TEST_F(CheatControlsTest, SecondPressOfADoubleClickHolds) {
         SCOPED_TRACE(repeat ? "cmdRepeat" : "cmdSpeed");
         QTest::mouseClick(button(fx, repeat), Qt::LeftButton);
         QTest::mouseDClick(button(fx, repeat), Qt::LeftButton);
-        EXPECT_EQ(fx.form.down(), repeat);
+        EXPECT_EQ(fx.state().down(), repeat);
         EXPECT_EQ(fx.mp1.rate(), repeat ? 1.0 : 2.0);
         EXPECT_TRUE(soundComing());
         QTest::mouseRelease(button(fx, repeat), Qt::LeftButton);
-        EXPECT_FALSE(fx.form.down());
+        EXPECT_FALSE(fx.state().down());
         EXPECT_EQ(fx.mp1.rate(), 1.0);
         EXPECT_TRUE(silent());
     }
@@ -102,10 +102,10 @@ TEST_F(CheatControlsTest, ReleaseOutsideTheButtonReachesIt) {
         QPushButton* repeat = fx.form.cmdRepeat();
         const QPoint onButton = repeat->mapTo(&fx.form, repeat->rect().center());
         QTest::mousePress(window, mouseButton, Qt::NoModifier, onButton);
-        EXPECT_TRUE(fx.form.down());
+        EXPECT_TRUE(fx.state().down());
         QTest::mouseMove(window, outside);
         QTest::mouseRelease(window, mouseButton, Qt::NoModifier, outside);
-        EXPECT_FALSE(fx.form.down());
+        EXPECT_FALSE(fx.state().down());
         EXPECT_TRUE(silent());
     }
 }
@@ -118,10 +118,10 @@ TEST_F(CheatControlsTest, KeyboardDoesNothing) {
                          << (repeat ? "cmdRepeat" : "cmdSpeed") << ", key " << key);
             button(fx, repeat)->setFocus();
             QTest::keyPress(button(fx, repeat), key);
-            EXPECT_FALSE(fx.form.down());
+            EXPECT_FALSE(fx.state().down());
             EXPECT_EQ(fx.mp1.rate(), 1.0);
             QTest::keyRelease(button(fx, repeat), key);
-            EXPECT_FALSE(fx.form.down());
+            EXPECT_FALSE(fx.state().down());
             EXPECT_TRUE(silent());
         }
     }
@@ -152,7 +152,7 @@ TEST_F(CheatControlsTest, HeldButtonKeepsTheSnippetGoingAndItsReleaseSilencesAtO
         fx.clickRechts();
 
         EXPECT_TRUE(silentAfterRelease);
-        EXPECT_FALSE(fx.form.down());
+        EXPECT_FALSE(fx.state().down());
         EXPECT_EQ(fx.mp1.rate(), 1.0);
         EXPECT_GT(pass, kReleasePass);
         // The wait ends the snippet's length after the last pass that found the button held.
@@ -179,7 +179,7 @@ TEST_F(CheatControlsTest, HeldSpeedPlaysAtDoubleTempoWithThePitchKept) {
     fx.clickRechts();
     EXPECT_GT(fx.pump.passes, 30);
     EXPECT_EQ(fx.mp1.rate(), 1.0);
-    EXPECT_FALSE(fx.form.down());
+    EXPECT_FALSE(fx.state().down());
 
     const CaptureOutput::Recording recording = fx.mp1Output->recording();
     ASSERT_EQ(recording.sampleRate, static_cast<int>(kRate));

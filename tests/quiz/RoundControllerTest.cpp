@@ -18,8 +18,9 @@
 
 #include "app/Twips.h"
 #include "quiz/FileNameCaption.h"
-#include "tests/quiz/GameFixture.h"
+#include "quiz/NumberText.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
@@ -118,9 +119,9 @@ TEST_F(RoundControllerTest, RoundShowsTheQuizScreenAndPlaysTheChosenSong) {
     fx.clickRechts();
 
     FrmMain& form = fx.form;
-    EXPECT_EQ(form.titel(1), songs[2]);
-    EXPECT_EQ(form.titel(2), songs[0]);
-    EXPECT_EQ(form.titel(3), songs[1]);
+    EXPECT_EQ(fx.state().titel(1), songs[2]);
+    EXPECT_EQ(fx.state().titel(2), songs[0]);
+    EXPECT_EQ(fx.state().titel(3), songs[1]);
     EXPECT_EQ(fx.mp1.fileName(), songs[2]);
     EXPECT_EQ(captions(form), (std::vector<QString>{"Dritter", "Erster", "Zweiter"}));
     EXPECT_EQ(form.lblHead()->text(), QStringLiteral("Welches Stück hörst du?"));
@@ -225,11 +226,11 @@ TEST_F(RoundControllerTest, CaptionRefreshChangesOnlyTheCaptions) {
     const long passes = fx.pump.passes;
     const std::size_t frames = fx.mp1Output->framesRecorded();
 
-    fx.form.setId3click(true);
+    fx.state().setId3click(true);
     fx.rounds().cmdRechtsClick();
 
     EXPECT_EQ(captions(fx.form), (std::vector<QString>{"Erster", "Zweiter", "Dritter"}));
-    EXPECT_FALSE(fx.form.id3click());
+    EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.random.draws, draws);
     EXPECT_EQ(fx.pump.passes, passes) << "a refresh has no wait";
     EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
@@ -273,7 +274,7 @@ TEST_F(RoundControllerTest, HeldCheatButtonKeepsTheWaitGoingUntilSekAfterItsRele
         const char* held;
         std::function<void(bool)> hold;
     } cases[] = {
-        {"down", [&](bool on) { fx.form.setDown(on); }},
+        {"down", [&](bool on) { fx.state().setDown(on); }},
         {"rate", [&](bool on) { fx.mp1.setRate(on ? 2.0 : 1.0); }},
     };
     for (const auto& c : cases) {
@@ -299,34 +300,218 @@ TEST_F(RoundControllerTest, MissingSongMakesTheRoundStartOverWithNewCandidates) 
     fx.clickRechts();
 
     EXPECT_EQ(fx.random.draws, 9);
-    EXPECT_EQ(fx.form.titel(1), songs[1]);
-    EXPECT_EQ(fx.form.titel(2), songs[2]);
-    EXPECT_EQ(fx.form.titel(3), songs[3]);
+    EXPECT_EQ(fx.state().titel(1), songs[1]);
+    EXPECT_EQ(fx.state().titel(2), songs[2]);
+    EXPECT_EQ(fx.state().titel(3), songs[3]);
     EXPECT_EQ(fx.mp1.fileName(), songs[1]);
     EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
 
-TEST_F(RoundControllerTest, RestartsStopAfterFiftyWithOneWarning) {
+// The screen a click starts from when no line of the index names a song that plays.
+enum class Before { Welcome, SearchDone, Quiz };
+
+struct GiveUpCase {
+    const char* name;
+    Before screen;
+};
+
+// What the player sees of the screen and what the answer check relies on.
+struct ScreenState {
+    QString head, oben, unten, links;
+    std::vector<bool> shown;  // cmdInfo, cmd(1) to cmd(3), cmdTipp
+    std::vector<QString> answerCaptions;
+    std::vector<std::string> titel;
+    QString right, wrong;
+
+    ScreenState(const FrmMain& form, const RoundState& state)
+        : head(form.lblHead()->text()),
+          oben(form.lblOben()->text()),
+          unten(form.lblUnten()->text()),
+          links(form.cmdLinks()->text()),
+          shown{form.cmdInfo()->isVisible(), form.cmd(1)->isVisible(), form.cmd(2)->isVisible(),
+                form.cmd(3)->isVisible(), form.cmdTipp()->isVisible()},
+          answerCaptions(captions(form)),
+          titel{state.titel(1), state.titel(2), state.titel(3)},
+          right(form.lblR()->text()),
+          wrong(form.lblF()->text()) {}
+    bool operator==(const ScreenState&) const = default;
+};
+
+class GiveUpTest : public RoundControllerTest, public ::testing::WithParamInterface<GiveUpCase> {
+protected:
+    // Brings the window to the case's screen, with an index whose lines all name missing files.
+    void reachScreen() {
+        switch (GetParam().screen) {
+            case Before::Welcome:
+                fx.writeIndex(missing);
+                break;
+            case Before::SearchDone:
+                fx.onFolderChooser = [&] {
+                    fx.writeIndex(missing);
+                    fx.form.showSearchDoneScreen();
+                };
+                fx.clickRechts();
+                fx.onFolderChooser = nullptr;
+                break;
+            case Before::Quiz:
+                writeThreeSongs();
+                scriptRound(fx.random, 3, {1, 2, 3}, 0.5);
+                fx.clickRechts();
+                for (const std::string& song : songs) {
+                    std::filesystem::remove(song);
+                }
+                break;
+        }
+    }
+
+    std::vector<std::string> missing{(fx.folder() / "weg1.mp3").string(),
+                                     (fx.folder() / "weg2.mp3").string(),
+                                     (fx.folder() / "weg3.mp3").string()};
+};
+
+TEST_P(GiveUpTest, RestartsStopAfterFiftyAndLeaveTheScreenOfBefore) {
+    reachScreen();
+    const ScreenState before(fx.form, fx.state());
+    const int choosers = fx.folderChooserCalls;
+    const long passes = fx.pump.passes;
+    const int draws = fx.random.draws;
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
+    }
+    std::optional<ScreenState> behindTheBox;
+    fx.boxes.whileOpen = [&](const RecordingMessageBoxes::Shown&) {
+        behindTheBox.emplace(fx.form, fx.state());
+    };
+
+    fx.clickRechts();
+
+    EXPECT_EQ(fx.random.draws - draws, (1 + RoundController::kMaxRestarts) * 4);
+    ASSERT_EQ(fx.boxes.shown.size(), 1u);
+    const RecordingMessageBoxes::Shown& box = fx.boxes.shown[0];
+    EXPECT_EQ(box.style, MessageBoxes::kWarning);
+    EXPECT_EQ(box.owner, &fx.form);
+    EXPECT_EQ(box.title, QStringLiteral("Keine spielbaren Titel"));
+    // The player learns which file to delete: the index by its full path.
+    EXPECT_EQ(box.text,
+              QStringLiteral("Keiner der aufgelisteten Titel konnte abgespielt werden.\r\n\r\n"
+                             "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
+                             "eine neue Suche.")
+                  .arg(QString::fromStdString(fx.indexPath().string())));
+    EXPECT_TRUE(behindTheBox == before) << "the box showed over a half-built round";
+    EXPECT_TRUE(ScreenState(fx.form, fx.state()) == before);
+    EXPECT_EQ(fx.mp1.fileName(), std::string());
+    EXPECT_EQ(fx.folderChooserCalls, choosers);
+    EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
+    EXPECT_EQ(fx.pump.passes, passes);
+
+    // The buttons of a round shown before name songs that are gone: no answer is checked.
+    for (int k = 1; k <= 3; ++k) {
+        if (fx.form.cmd(k)->isVisible()) {
+            fx.clickAnswer(k);
+        }
+    }
+    EXPECT_EQ(fx.boxes.shown.size(), 1u);
+    EXPECT_TRUE(ScreenState(fx.form, fx.state()) == before);
+
+    // A song added to the index: the next click tries again from the start and plays it.
+    const std::string added = fx.song("Neu.mp3", {.hz = 440.0});
+    std::vector<std::string> lines = missing;
+    lines.push_back(added);
+    fx.writeIndex(lines);
+    fx.random.queue.clear();
+    scriptRound(fx.random, 4, {4, 1, 2}, 0.1);
+    fx.clickRechts();
+
+    EXPECT_EQ(fx.mp1.fileName(), added);
+    EXPECT_TRUE(fx.form.cmd(1)->isVisible());
+    EXPECT_EQ(fx.form.cmd(1)->text(), QStringLiteral("Neu"));
+    EXPECT_EQ(fx.form.lblF()->text(), plainDecimal(before.wrong.toDouble() + 1));
+    EXPECT_EQ(fx.boxes.shown.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GiveUpTest,
+                         ::testing::Values(GiveUpCase{"Welcome", Before::Welcome},
+                                           GiveUpCase{"SearchDone", Before::SearchDone},
+                                           GiveUpCase{"Quiz", Before::Quiz}),
+                         [](const ::testing::TestParamInfo<GiveUpCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(RoundControllerTest, RestartsGoOnForASecondBeforeGivingUp) {
     fx.writeIndex({(fx.folder() / "weg1.mp3").string(), (fx.folder() / "weg2.mp3").string(),
                    (fx.folder() / "weg3.mp3").string()});
-    for (int attempt = 0; attempt < 60; ++attempt) {
+    // Restarts that take 1/64 s each: the bound of 50 is reached before the second is over.
+    fx.clock.step = 1.0 / 64;
+    constexpr int kRestartsInASecond = 64;
+    static_assert(kRestartsInASecond > RoundController::kMaxRestarts);
+    for (int attempt = 0; attempt < 70; ++attempt) {
         scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
     }
 
     fx.clickRechts();
 
-    EXPECT_EQ(fx.random.draws, (1 + RoundController::kMaxRestarts) * 4);
-    ASSERT_EQ(fx.boxes.shown.size(), 1u);
-    EXPECT_EQ(fx.boxes.shown[0].style, MessageBoxes::kWarning);
-    EXPECT_EQ(fx.boxes.shown[0].owner, &fx.form);
-    EXPECT_TRUE(fx.boxes.shown[0].text.contains(QStringLiteral("TONLOTTO.IDX")));
-    EXPECT_EQ(fx.mp1.fileName(), std::string());
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("-1"));
-    EXPECT_EQ(fx.folderChooserCalls, 0);
-    EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
-    EXPECT_EQ(fx.pump.passes, 0);
+    EXPECT_EQ(fx.random.draws, (1 + kRestartsInASecond) * 4);
+    EXPECT_EQ(fx.boxes.shown.size(), 1u);
 }
+
+// An index of one song among empty lines: every round plays the song, also when an empty line is
+// drawn as the played candidate again and again.
+struct EmptyLinesCase {
+    const char* name;
+    int emptyLines;
+    bool scripted;  // else the draws come by chance
+};
+
+class EmptyLinesTest : public RoundControllerTest,
+                       public ::testing::WithParamInterface<EmptyLinesCase> {};
+
+TEST_P(EmptyLinesTest, EveryRoundPlaysTheSong) {
+    const EmptyLinesCase& c = GetParam();
+    const std::string song = fx.song("Einziger.mp3", {.hz = 440.0});
+    std::vector<std::string> lines(1 + c.emptyLines);
+    lines[0] = song;
+    fx.writeIndex(lines);
+    const int n = static_cast<int>(lines.size());
+    constexpr double kChoice[] = {0.1, 0.5, 0.9};  // plays candidate 1, 2, 3
+    // Restarts are quick: the clock stands while a round is set up and moves on once it is heard.
+    fx.clock.step = 0.0;
+
+    for (int round = 0; round < 10; ++round) {
+        if (c.scripted) {
+            // The first try plays an empty line, candidate 1, 2 or 3 by turns; the second the song.
+            scriptRound(fx.random, n, {2, 3, 4}, kChoice[round % 3]);
+            scriptRound(fx.random, n, {5, 1, 6}, 0.5);
+        }
+        fx.mp1Output->clearRecording();
+        std::optional<bool> heard;
+        fx.pump.onServe = [&] {
+            if (!heard) {
+                heard = fx.mp1Output->waitForFrames(4410, std::chrono::seconds(10));
+                fx.clock.now += 100.0;
+            }
+        };
+
+        fx.clickRechts();
+
+        EXPECT_EQ(fx.mp1.fileName(), song) << "round " << round;
+        ASSERT_TRUE(heard.value_or(false)) << "round " << round << " was silent";
+        EXPECT_NEAR(dominantFrequencyHz(fx.mp1Output->recording(), 0, 4410), 440.0, 15.0);
+        EXPECT_EQ(fx.form.cmd(fx.playedIndex())->text(), QStringLiteral("Einziger"));
+    }
+    if (c.scripted) {
+        EXPECT_EQ(fx.random.draws, 10 * 8);
+    }
+    EXPECT_TRUE(fx.boxes.shown.empty());
+    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("9"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, EmptyLinesTest,
+                         ::testing::Values(EmptyLinesCase{"EmptyLineDrawnFirst", 9, true},
+                                           EmptyLinesCase{"ManyByChance", 30, false}),
+                         [](const ::testing::TestParamInfo<EmptyLinesCase>& info) {
+                             return info.param.name;
+                         });
 
 // How a round can be asked for while a snippet plays.
 enum class Request { RightAnswer, WrongAnswer, Rechts, Enter };

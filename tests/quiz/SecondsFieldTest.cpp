@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 

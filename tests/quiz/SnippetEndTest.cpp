@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 #include "tests/support/ProcessThreads.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ struct RoundState {
     long passes;
 
     static RoundState of(const GameFixture& fx) {
-        return {{fx.form.titel(1), fx.form.titel(2), fx.form.titel(3)},
+        return {{fx.state().titel(1), fx.state().titel(2), fx.state().titel(3)},
                 fx.mp1.fileName(),
                 fx.form.lblR()->text(),
                 fx.form.lblF()->text(),
@@ -111,13 +111,13 @@ TEST_F(TagCaptionsTest, TickingAndUntickingChangeOnlyTheCaptions) {
     EXPECT_EQ(captions(fx.form),
               (std::vector<QString>{"Die Ärzte - Schrei nach Liebe", "Nena", "99 Luftballons"}));
     EXPECT_TRUE(RoundState::of(fx) == before);
-    EXPECT_FALSE(fx.form.id3click());
+    EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
 
     fx.form.chkID3()->click();
     EXPECT_EQ(captions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "NurTitel"}));
     EXPECT_TRUE(RoundState::of(fx) == before);
-    EXPECT_FALSE(fx.form.id3click());
+    EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
 }
 
@@ -145,7 +145,7 @@ TEST_F(TagCaptionsTest, TickingDuringTheSnippetLeavesItSounding) {
     EXPECT_EQ(captions(fx.form),
               (std::vector<QString>{"Die Ärzte - Schrei nach Liebe", "Nena", "99 Luftballons"}));
     EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
-    EXPECT_FALSE(fx.form.id3click());
+    EXPECT_FALSE(fx.state().id3click());
 }
 
 class TagFailureTest : public TagCaptionsTest, public ::testing::WithParamInterface<bool> {};
@@ -155,7 +155,7 @@ TEST_P(TagFailureTest, FailureDuringARoundShowsFileNamesAndPlaysNoSnippet) {
     fx.clickRechts();
     fx.form.chkID3()->click();
     // The next round draws a candidate 2 whose file cannot be read; candidate 1 is played.
-    fx.writeIndex({fx.form.titel(1), badSong(GetParam()), fx.form.titel(3)});
+    fx.writeIndex({fx.state().titel(1), badSong(GetParam()), fx.state().titel(3)});
     scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
     const long passes = fx.pump.passes;
 
@@ -164,9 +164,9 @@ TEST_P(TagFailureTest, FailureDuringARoundShowsFileNamesAndPlaysNoSnippet) {
     expectOneFailureBox();
     EXPECT_EQ(captions(fx.form), (std::vector<QString>{"Beide", "Kaputt", "NurTitel"}));
     EXPECT_FALSE(fx.form.chkID3()->isChecked());
-    EXPECT_FALSE(fx.form.id3click());
+    EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.pump.passes, passes) << "no snippet in a round whose tags failed";
-    EXPECT_EQ(fx.mp1.fileName(), fx.form.titel(1));
+    EXPECT_EQ(fx.mp1.fileName(), fx.state().titel(1));
     for (int k = 1; k <= 3; ++k) {
         EXPECT_TRUE(fx.form.cmd(k)->isEnabled());
     }
@@ -193,7 +193,7 @@ TEST_P(TagFailureTest, FailureDuringARefreshByTickingUnticksTheBox) {
     expectOneFailureBox();
     EXPECT_EQ(captions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "Kaputt"}));
     EXPECT_FALSE(fx.form.chkID3()->isChecked());
-    EXPECT_FALSE(fx.form.id3click());
+    EXPECT_FALSE(fx.state().id3click());
     EXPECT_TRUE(RoundState::of(fx) == before);
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
 }
@@ -214,8 +214,8 @@ TEST_P(TagFailureTest, FailureWhileTheSnippetPlaysLetsItRunToItsEnd) {
     EXPECT_EQ(pass, 16) << "the snippet wait went on to its normal end";
     EXPECT_EQ(captions(fx.form), (std::vector<QString>{"Beide", "Kaputt", "NurTitel"}));
     EXPECT_FALSE(fx.form.chkID3()->isChecked());
-    EXPECT_FALSE(fx.form.id3click());
-    EXPECT_EQ(fx.mp1.fileName(), fx.form.titel(1));
+    EXPECT_FALSE(fx.state().id3click());
+    EXPECT_EQ(fx.mp1.fileName(), fx.state().titel(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(MissingOrNoMp3, TagFailureTest, ::testing::Values(true, false),

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QTest>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "app/Clock.h"
 #include "player/SdlOutput.h"
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 extern char** environ;
 
@@ -118,7 +118,7 @@ void playRoundsFrom(GameFixture& fx, const std::set<std::string>& songs, int rou
         fx.clickRechts();
         ASSERT_TRUE(songs.contains(fx.mp1.fileName())) << fx.mp1.fileName();
         for (int k = 1; k <= 3; ++k) {
-            EXPECT_FALSE(fx.form.titel(k).empty());
+            EXPECT_FALSE(fx.state().titel(k).empty());
         }
     }
     EXPECT_EQ(fx.form.lblF()->text(), QString::number(wrongBefore + rounds));
@@ -212,7 +212,7 @@ TEST_F(FaultTest, IndexDeletedDuringASnippetOpensTheChooserAndANewSearchFeedsThe
         fx.clickRechts();
         ASSERT_TRUE(newSongs.contains(fx.mp1.fileName())) << fx.mp1.fileName();
         for (int k = 1; k <= 3; ++k) {
-            EXPECT_TRUE(newSongs.contains(fx.form.titel(k)));
+            EXPECT_TRUE(newSongs.contains(fx.state().titel(k)));
         }
     }
 }
@@ -301,10 +301,10 @@ TEST_F(FaultTest, MillionLineIndexDrawsItsFirstMiddleAndLastLines) {
     fx.writeIndexBytes(bytes);
     scriptRound(fx.random, kLines, {1, kLines / 2, kLines}, 0.9);
     fx.clickRechts();
-    EXPECT_EQ(fx.form.titel(1), songs[0]);
-    EXPECT_EQ(fx.form.titel(2), songs[(kLines / 2 - 1) % 3]);
-    EXPECT_EQ(fx.form.titel(3), songs[(kLines - 1) % 3]);
-    EXPECT_EQ(fx.mp1.fileName(), fx.form.titel(3));
+    EXPECT_EQ(fx.state().titel(1), songs[0]);
+    EXPECT_EQ(fx.state().titel(2), songs[(kLines / 2 - 1) % 3]);
+    EXPECT_EQ(fx.state().titel(3), songs[(kLines - 1) % 3]);
+    EXPECT_EQ(fx.mp1.fileName(), fx.state().titel(3));
     EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
 }
 
@@ -320,7 +320,7 @@ TEST_F(FaultTest, TenMebibyteLineIsShownWhenDrawnAndMakesItsRoundStartOverWhenPl
     scriptRound(fx.random, 4, {3, 2, 4}, 0.1);
     fx.clickRechts();
     EXPECT_EQ(fx.mp1.fileName(), songs[1]);
-    EXPECT_TRUE(fx.form.titel(2) == hugeLine);
+    EXPECT_TRUE(fx.state().titel(2) == hugeLine);
     EXPECT_EQ(fx.form.cmd(2)->text().size(), 10 << 20);
 
     // Loaded: the path is too long to open, so the round starts over.
@@ -378,11 +378,9 @@ TEST(NoAudioDeviceTest, OneReportAndTheGameGoesOnSilently) {
     ScriptedRandom random;
     ScriptedClock clock(1000.0, 0.25);
     FixturePump pump;
-    FrmMain form(mp1, id3, boxes, random);
-    QStringList reasons;
-    mp1.setOutputFailureHandler([&](const QString& reason) { reasons << reason; });
+    FrmMain form(boxes);
     SongIndex index(folder);
-    Game game({form, index, random, clock, pump, boxes, [] {}});
+    Game game({form, mp1, id3, index, random, clock, pump, boxes, [] {}});
     form.show();
 
     for (int round = 0; round < 5; ++round) {
@@ -390,10 +388,18 @@ TEST(NoAudioDeviceTest, OneReportAndTheGameGoesOnSilently) {
         QTest::mousePress(form.cmdSpeed(), Qt::LeftButton);
         QTest::mouseRelease(form.cmdSpeed(), Qt::LeftButton);
     }
-    ASSERT_EQ(reasons.size(), 1);
-    EXPECT_FALSE(reasons[0].isEmpty());
+    // Told once, over the window, with the output's own reason.
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const RecordingMessageBoxes::Shown& box = boxes.shown[0];
+    EXPECT_EQ(box.owner, &form);
+    EXPECT_EQ(box.style, MessageBoxes::kWarning);
+    EXPECT_EQ(box.title, QStringLiteral("Keine Tonausgabe"));
+    const QString intro = QStringLiteral(
+        "Es konnte keine Tonausgabe geöffnet werden, das Spiel läuft ohne Ton weiter.\r\n\r\n"
+        "Grund: ");
+    EXPECT_TRUE(box.text.startsWith(intro)) << box.text.toStdString();
+    EXPECT_GT(box.text.size(), intro.size()) << "no reason given";
     EXPECT_EQ(form.lblF()->text(), QStringLiteral("4"));
-    EXPECT_TRUE(boxes.shown.empty());
     unsetenv("SDL_AUDIODRIVER");
 }
 

@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "tests/quiz/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ private:
         if (!button->isEnabled()) {
             return;  // disabled by a tip: the click does nothing
         }
-        if (m_fx.form.titel(k) == m_fx.mp1.fileName()) {
+        if (m_fx.state().titel(k) == m_fx.mp1.fileName()) {
             ++rightAnswers;
         }
         ++roundsStarted;

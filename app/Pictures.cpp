@@ -1,0 +1,65 @@
+#include "Pictures.h"
+
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+
+const QString kMicrophone = QStringLiteral(":/microphone.svg");
+const QString kLogo = QStringLiteral(":/logo.svg");
+// Where logo.svg leaves room for the motif.
+const QString kMotifPlace = QStringLiteral("motif");
+
+// An image of size device-independent pixels for the given density, ready to paint on in those
+// units.
+QImage canvas(QSize size, qreal devicePixelRatio, QImage::Format format) {
+    QImage image(std::lround(size.width() * devicePixelRatio),
+                 std::lround(size.height() * devicePixelRatio), format);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QPixmap render(const QString& source, QSize size, qreal devicePixelRatio) {
+    QImage image = canvas(size, devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QSvgRenderer(source).render(&painter, QRectF(QPointF(), size));
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+QSize naturalSize(const QString& source) {
+    return QSvgRenderer(source).defaultSize();
+}
+
+}  // namespace
+
+namespace Pictures {
+
+QPixmap microphone(qreal devicePixelRatio) {
+    return render(kMicrophone, naturalSize(kMicrophone), devicePixelRatio);
+}
+
+QPixmap logo(qreal devicePixelRatio) {
+    QSvgRenderer background(kLogo);
+    const QSize size = background.defaultSize();
+    QImage image = canvas(size, devicePixelRatio, QImage::Format_RGB32);
+    QPainter painter(&image);
+    background.render(&painter, QRectF(QPointF(), size));
+    QSvgRenderer(kMicrophone).render(&painter, background.boundsOnElement(kMotifPlace));
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+QIcon windowIcon() {
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addPixmap(render(kMicrophone, QSize(side, side), 1.0));
+    }
+    return icon;
+}
+
+}  // namespace Pictures

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+// The game's pictures, rendered from their SVG sources at their natural sizes (taken from the
+// sources) and sharp at the given pixel density.
+namespace Pictures {
+
+// imgMic: 32 x 32, transparent around the motif so that the white band shows through.
+QPixmap microphone(qreal devicePixelRatio);
+// imgLogo: 120 x 228, fully opaque: the stripes and the white box, the motif in the box.
+QPixmap logo(qreal devicePixelRatio);
+// The window's icon: the motif at the sizes a desktop asks for.
+QIcon windowIcon();
+
+}  // namespace Pictures

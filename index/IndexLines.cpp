@@ -1,0 +1,174 @@
+#include "index/IndexLines.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A few bytes at each end: enough to tell a rewrite from the same listing, one read each.
+constexpr std::int64_t kCheckBytes = 64;
+constexpr std::int64_t kBlockBytes = 64 * 1024;
+constexpr std::int64_t kPieceBytes = 4 * 1024 * 1024;
+constexpr std::int64_t kMostPieces = 4;
+
+std::string readRange(const ReadOnlyFile& file, std::int64_t from, std::int64_t to) {
+    std::string bytes(static_cast<std::size_t>(to - from), '\0');
+    bytes.resize(file.readAt(from, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+// Reads from the end of the table up to end or the end of the file.
+void takeUpTo(const ReadOnlyFile& file, LineTable& table, std::int64_t end) {
+    const auto block = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+    while (table.bytesTaken() < end) {
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::int64_t>(kBlockBytes, end - table.bytesTaken()));
+        const std::size_t got = file.readAt(table.bytesTaken(), block.get(), wanted);
+        if (got == 0) {
+            return;
+        }
+        table.take({block.get(), got});
+    }
+}
+
+// The table of the file's first `size` bytes. A large file is read in a few pieces at once: the
+// copying out of the system's cache, not the scan, is most of the work, and it goes on in
+// parallel.
+LineTable readWhole(const ReadOnlyFile& file, std::int64_t size) {
+    const std::int64_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const auto pieces = static_cast<unsigned>(
+        std::clamp<std::int64_t>(size / kPieceBytes, 1, std::min(kMostPieces, cores)));
+    std::vector<LineTable> tables(pieces);
+    std::vector<std::exception_ptr> failures(pieces);
+    {
+        const auto readPiece = [&](unsigned piece) {
+            try {
+                const std::int64_t from = size * piece / pieces;
+                const std::int64_t to = size * (piece + 1) / pieces;
+                tables[piece] = LineTable::from(
+                    from, readRange(file, std::max<std::int64_t>(0, from - 2), from));
+                tables[piece].expect(to - from);
+                takeUpTo(file, tables[piece], to);
+            } catch (...) {
+                failures[piece] = std::current_exception();
+            }
+        };
+        std::vector<std::jthread> helpers;
+        for (unsigned piece = 1; piece < pieces; ++piece) {
+            helpers.emplace_back(readPiece, piece);
+        }
+        readPiece(0);
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+    // A piece that came up short (the file shrank meanwhile) ends the table there.
+    return LineTable::joined(std::move(tables));
+}
+
+bool endsLine(std::string_view before) {
+    return before.ends_with('\r') || before.ends_with("\r\n");
+}
+
+}  // namespace
+
+void IndexLines::update(const ReadOnlyFile& file) {
+    const FileIdentity now = file.identity();
+    if (m_identity && now.sameFileAs(*m_identity) && now.size >= m_identity->size &&
+        checkedBytesHold(file)) {
+        if (now.size > m_identity->size) {
+            readOn(file, now);
+        } else if (now != *m_identity) {
+            readAnew(file);  // touched or rewritten in place with the same size
+        }
+        return;
+    }
+    readAnew(file);
+}
+
+void IndexLines::forget() {
+    m_table.clear();
+    m_identity.reset();
+    m_head.clear();
+    m_tail.clear();
+}
+
+std::optional<std::string> IndexLines::line(const ReadOnlyFile& file, std::int64_t line) {
+    for (bool again = false;; again = true) {
+        if (m_table.count() == 0) {
+            return std::nullopt;
+        }
+        LineRead read = readLine(file, std::min(line, m_table.count() - 1));
+        if (read.asTheTableSays || again) {
+            return std::move(read.bytes);
+        }
+        // The file was rewritten without a trace in its identity: learn it again.
+        readAnew(file);
+    }
+}
+
+void IndexLines::readAnew(const ReadOnlyFile& file) {
+    forget();
+    const FileIdentity before = file.identity();
+    m_table = readWhole(file, before.size);
+    // What the listing added meanwhile.
+    takeUpTo(file, m_table, std::numeric_limits<std::int64_t>::max());
+    // Changed while it was read: the table holds what was read, and the next update reads anew.
+    if (before.size == m_table.bytesTaken() && file.identity() == before) {
+        m_identity = before;
+        rememberCheckedBytes(file);
+    }
+}
+
+void IndexLines::readOn(const ReadOnlyFile& file, const FileIdentity& now) {
+    takeUpTo(file, m_table, now.size);
+    if (m_table.bytesTaken() != now.size) {
+        readAnew(file);  // shrunk while it was read
+        return;
+    }
+    m_identity = now;
+    rememberCheckedBytes(file);
+}
+
+bool IndexLines::checkedBytesHold(const ReadOnlyFile& file) const {
+    const std::int64_t end = m_identity->size;
+    return readRange(file, 0, std::min(end, kCheckBytes)) == m_head &&
+           readRange(file, std::max<std::int64_t>(0, end - kCheckBytes), end) == m_tail;
+}
+
+void IndexLines::rememberCheckedBytes(const ReadOnlyFile& file) {
+    const std::int64_t end = m_identity->size;
+    m_head = readRange(file, 0, std::min(end, kCheckBytes));
+    m_tail = readRange(file, std::max<std::int64_t>(0, end - kCheckBytes), end);
+}
+
+IndexLines::LineRead IndexLines::readLine(const ReadOnlyFile& file, std::int64_t line) const {
+    const std::int64_t start = m_table.start(line);
+    const bool last = line + 1 == m_table.count();
+    const std::int64_t end = last ? m_table.bytesTaken() : m_table.start(line + 1);
+    // Two bytes before the line: the line end that the table says ends the line before.
+    const std::int64_t from = std::max<std::int64_t>(0, start - 2);
+    LineRead read{readRange(file, from, end), true};
+    std::string& bytes = read.bytes;
+    const auto lineAt = std::min(static_cast<std::size_t>(start - from), bytes.size());
+    const std::string_view before = std::string_view(bytes).substr(0, lineAt);
+    read.asTheTableSays =
+        bytes.size() == static_cast<std::size_t>(end - from) && (start == 0 || endsLine(before)) &&
+        !(before.ends_with('\r') && bytes.size() > lineAt && bytes[lineAt] == '\n');
+    bytes.erase(0, lineAt);
+    const std::size_t cr = bytes.find('\r');
+    if (cr == std::string::npos) {
+        read.asTheTableSays = read.asTheTableSays && last;
+    } else {
+        read.asTheTableSays =
+            read.asTheTableSays && bytes.size() - cr == (bytes.ends_with("\r\n") ? 2U : 1U);
+        bytes.resize(cr);
+    }
+    return read;
+}

@@ -1,0 +1,75 @@
+#include "index/ReadOnlyFile.h"
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void throwSystemError(int error, const char* action,
+                                   const std::filesystem::path& path) {
+    throw std::system_error(error, std::generic_category(), std::string(action) + path.string());
+}
+
+}  // namespace
+
+ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& file) : m_path(file) {
+    m_descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_descriptor < 0) {
+        throwSystemError(errno, "Öffnen von ", m_path);
+    }
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+    }
+}
+
+FileIdentity ReadOnlyFile::identity() const {
+    struct stat status {};
+    if (::fstat(m_descriptor, &status) != 0) {
+        throwSystemError(errno, "Prüfen von ", m_path);
+    }
+    return {static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::int64_t>(status.st_size),
+            status.st_mtim.tv_sec,
+            status.st_mtim.tv_nsec,
+            status.st_ctim.tv_sec,
+            status.st_ctim.tv_nsec};
+}
+
+std::size_t ReadOnlyFile::readAt(std::int64_t offset, char* into, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(m_descriptor, into + done, size - done,
+                                    static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throwSystemError(errno, "Lesen von ", m_path);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void ReadOnlyFile::close() {
+    if (m_descriptor < 0) {
+        return;
+    }
+    const int result = ::close(m_descriptor);
+    m_descriptor = -1;
+    if (result != 0) {
+        throwSystemError(errno, "Schließen von ", m_path);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+class FrmMain;
+
+// Each round takes one answer. The gate opens when a round stands and closes when its answer is
+// taken; while it is closed, the answer buttons' clicks are no answers. So a click that the
+// player gave before the round's buttons were on screen (one while the busy pointer showed, the
+// second half of a double click) neither scores nor starts a round.
+class AnswerGate final : public QObject {
+public:
+    // Watches the mouse on the answer buttons cmd(1) to cmd(3). Closed at start.
+    explicit AnswerGate(FrmMain& form);
+    AnswerGate(const AnswerGate&) = delete;
+    AnswerGate& operator=(const AnswerGate&) = delete;
+
+    // A round stands: its answer may be given.
+    void open();
+    // No round to answer (its answer was taken, or none could be set up).
+    void close();
+    // True for the first answer since the gate opened, which closes it; false for any later one.
+    bool take();
+    // Serves the input that arrived while the round was set up with the gate closed, then opens
+    // it: that input was aimed at the screen before.
+    void serveQueuedInput();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_open = false;
+};

@@ -1,0 +1,125 @@
+#include "SongSearch.h"
+
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <utility>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+
+#include "app/Clock.h"
+#include "app/EventPump.h"
+#include "app/FrmMain.h"
+#include "index/FirstItem.h"
+#include "index/IndexListing.h"
+#include "index/ListingArguments.h"
+#include "index/SongIndex.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+constexpr double kWaitSeconds = 10.0;
+
+// The text that Qt turns back into exactly these bytes when it hands it to the system, if there
+// is one (on this platform Qt passes names and arguments as UTF-8).
+std::optional<QString> losslessText(const std::string& bytes) {
+    const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QString text = QString::fromUtf8(raw);
+    if (text.toUtf8() != raw) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
+SongSearch::SongSearch(FrmMain& form, Clock& clock, EventPump& pump,
+                       std::filesystem::path listingProgram, std::filesystem::path indexFolder)
+    : m_form(form),
+      m_clock(clock),
+      m_pump(pump),
+      m_listingProgram(std::move(listingProgram)),
+      m_indexFolder(std::move(indexFolder)) {}
+
+void SongSearch::SuchMP3s(const std::string& Pfad) {
+    m_form.setMousePointer(Pointer::Hourglass);
+    m_form.showSearchingScreen();
+    startListing(Pfad);
+    waitTenSeconds();
+    m_form.cmdRechts()->setEnabled(true);
+    const std::string firstItem = readFirstItem(m_indexFolder);
+    if (firstItem.empty() || firstItem.front() == '(') {
+        m_form.showNoFilesScreen();
+    } else {
+        m_form.showSearchDoneScreen();
+    }
+    m_form.setMousePointer(Pointer::Default);
+}
+
+void SongSearch::startListing(const std::string& Pfad) {
+    // A failing start is skipped: the search goes on, and an index that never appears leads to
+    // the no-files screen.
+    try {
+        if (!startListingProgram(Pfad)) {
+            startListingThread(Pfad);
+        }
+    } catch (const std::exception& failure) {
+        std::cerr << "tonlotto: the song search could not start the listing: " << failure.what()
+                  << '\n';
+    }
+}
+
+bool SongSearch::startListingProgram(const std::string& Pfad) const {
+    const auto program = losslessText(m_listingProgram.string());
+    const auto workingDirectory = losslessText(m_indexFolder.string());
+    if (!program || !workingDirectory) {
+        return false;
+    }
+    QStringList arguments;
+    if (const auto folder = losslessText(Pfad)) {
+        arguments << *folder;
+    } else {
+        arguments << QString::fromLatin1(ListingArguments::kHexOption)
+                  << QString::fromLatin1(ListingArguments::toHex(Pfad));
+    }
+    QProcess listing;
+    listing.setProgram(*program);
+    listing.setArguments(arguments);
+    listing.setWorkingDirectory(*workingDirectory);
+    listing.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_WIN
+    listing.setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments* start) { start->flags |= CREATE_NO_WINDOW; });
+#endif
+    // Detached: the listing runs on when the game ends, and nobody waits for it.
+    return listing.startDetached();
+}
+
+void SongSearch::startListingThread(const std::string& Pfad) {
+    // Two listings must never write the one file at once.
+    m_listingThread.request_stop();
+    if (m_listingThread.joinable()) {
+        m_listingThread.join();
+    }
+    m_listingThread =
+        std::jthread([folder = std::filesystem::path(Pfad),
+                      index = m_indexFolder / SongIndex::kFileName](std::stop_token stop) {
+            writeIndexListing(folder, index, std::cerr, std::move(stop));
+        });
+}
+
+void SongSearch::waitTenSeconds() {
+    const double start = m_clock.seconds();
+    double now = start;
+    do {
+        m_pump.serveOnce(kWaitSeconds - (now - start));
+        now = m_clock.seconds();
+    } while (now - start <= kWaitSeconds);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+class Clock;
+class EventPump;
+class FrmMain;
+
+// The song search: starts the listing program into the index, waits ten seconds with the
+// searching screen while the window keeps serving events, then reads the index's first item and
+// shows the search-done or the no-files screen.
+class SongSearch final {
+public:
+    // listingProgram: the tonlotto-list executable. indexFolder: where the index lies (the game's
+    // current directory); the listing runs there.
+    SongSearch(FrmMain& form, Clock& clock, EventPump& pump, std::filesystem::path listingProgram,
+               std::filesystem::path indexFolder = ".");
+
+    // Pfad: the folder to search, ending with the path separator.
+    void SuchMP3s(const std::string& Pfad);
+
+private:
+    void startListing(const std::string& Pfad);
+    bool startListingProgram(const std::string& Pfad) const;
+    void startListingThread(const std::string& Pfad);
+    void waitTenSeconds();
+
+    FrmMain& m_form;
+    Clock& m_clock;
+    EventPump& m_pump;
+    std::filesystem::path m_listingProgram;
+    std::filesystem::path m_indexFolder;
+    // The listing when its program cannot be started. It is stopped (whole lines written) when
+    // the search goes away, and before another search starts one.
+    std::jthread m_listingThread;
+};

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include <QProcess>
+#include <QPushButton>
+#include <QString>
+
+#include "tests/support/GameFixture.h"
+#include "tests/support/AudioAnalysis.h"
+
+// Songs on a disk whose names are not all UTF-8, listed by the real listing program.
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct NamedSong {
+    std::string nameBytes;  // as stored on disk
+    const char* caption;    // as the button shows it
+    double hz;
+};
+
+const NamedSong kSongs[] = {
+    // "Ärzte - Männer" as a system with Latin-1 names stores it: single bytes 0xC4 and 0xE4.
+    {"\xC4rzte - M\xE4nner.mp3", "Ärzte - Männer", 440.0},
+    {"Grönemeyer - Bochum.mp3", "Grönemeyer - Bochum", 880.0},
+};
+
+class ForeignFileNameTest : public testing::Test {
+protected:
+    ~ForeignFileNameTest() override {
+        // The fixture's own temporary folder cannot remove a name that is not UTF-8.
+        std::error_code ignored;
+        fs::remove_all(m_fx.folder() / "Musik", ignored);
+    }
+
+    void listMusic() {
+        QProcess listing;
+        listing.setWorkingDirectory(QString::fromStdString(m_fx.folder().string()));
+        listing.start(QStringLiteral(TONLOTTO_BIN_DIR "/tonlotto-list"),
+                      {QString::fromStdString((m_fx.folder() / "Musik").string())});
+        ASSERT_TRUE(listing.waitForFinished(30000));
+        ASSERT_EQ(listing.exitCode(), 0) << listing.readAllStandardError().toStdString();
+    }
+
+    GameFixture m_fx{1.0};
+};
+
+TEST_F(ForeignFileNameTest, LatinOneAndUtf8NamesBothPlayUnderReadableCaptions) {
+    fs::create_directories(m_fx.folder() / "Musik");
+    for (const NamedSong& song : kSongs) {
+        m_fx.song("Musik/" + song.nameBytes, {.hz = song.hz, .seconds = 3.0});
+    }
+    listMusic();
+
+    m_fx.clock.step = 0.0;
+    std::set<std::string> sounded;
+    for (const double line : {0.25, 0.75}) {
+        // Candidates: the drawn line, the other one, the drawn one again; the first one plays.
+        m_fx.random.queue = {line, 1.0 - line, line, 0.1};
+        m_fx.mp1Output->clearRecording();
+        m_fx.pump.onServe = [&] {
+            if (m_fx.mp1Output->waitForFrames(44100 / 2, 5s)) {
+                m_fx.clock.now += 100.0;
+            }
+        };
+        m_fx.clickRechts();
+        m_fx.pump.onServe = nullptr;
+
+        const std::string played = m_fx.mp1.fileName();
+        const NamedSong* song = nullptr;
+        for (const NamedSong& each : kSongs) {
+            if (played == (m_fx.folder() / "Musik" / each.nameBytes).string()) {
+                song = &each;
+            }
+        }
+        ASSERT_NE(song, nullptr) << "played a path that names no song: " << played;
+        sounded.insert(song->caption);
+        EXPECT_EQ(m_fx.state().titel(1), played) << "the bytes reach the player unchanged";
+        EXPECT_NEAR(dominantFrequencyHz(m_fx.mp1Output->recording(), 4410, 44100 / 4), song->hz,
+                    10.0)
+            << song->caption << " sounds";
+        EXPECT_EQ(m_fx.form.cmd(1)->text(), QString::fromUtf8(song->caption));
+        const std::set<QString> captions = {m_fx.form.cmd(1)->text(), m_fx.form.cmd(2)->text()};
+        EXPECT_EQ(captions, (std::set<QString>{QString::fromUtf8(kSongs[0].caption),
+                                               QString::fromUtf8(kSongs[1].caption)}));
+    }
+    // Each line played in its own round: neither round had to start over with another line.
+    EXPECT_EQ(sounded, (std::set<std::string>{kSongs[0].caption, kSongs[1].caption}));
+}
+
+}  // namespace
