@@ -9,9 +9,10 @@ after the snippet has ended. Then `mpg123 -o pulse` plays the same file for the 
 The sink's monitor is recorded with parec throughout, for click -> first sound, cmdSpeed ->
 double tempo heard, and release -> silence.
 
-Usage (needs an X display, e.g. Xvfb :73 & DISPLAY=:73):
+Usage:
   bench/app/real-sound.py build/bin/tonlotto [--sdl] [--runtime-dir DIR]
---sdl runs the game on SDL's PulseAudio driver instead of its own sound-server output.
+--sdl runs the game on SDL's PulseAudio driver instead of its own sound-server output. Without
+DISPLAY the benchmark starts an Xvfb server of its own for the game.
 Takes about two minutes per output; it is no test.
 """
 import argparse
@@ -257,7 +258,7 @@ def make_song(folder):
 
 
 def start_server(runtime, env):
-    os.makedirs(runtime, exist_ok=True)
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
     server = subprocess.Popen(
         ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
          "-L", "module-null-sink sink_name=tonlotto_bench",
@@ -272,6 +273,21 @@ def start_server(runtime, env):
         time.sleep(0.05)
     server.kill()
     sys.exit("the sound server did not start")
+
+
+def start_display():
+    """An Xvfb server of the benchmark's own; gives it and its display name."""
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
+                               "-nolisten", "tcp"], pass_fds=(write,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        server.kill()
+        sys.exit("Xvfb did not start")
+    return server, f":{number}"
 
 
 def wait_for_window(pid):
@@ -356,18 +372,20 @@ def main():
     parser.add_argument("--sdl", action="store_true")
     parser.add_argument("--runtime-dir")
     args = parser.parse_args()
-    for tool in ("pulseaudio", "pactl", "parec", "mpg123", "xdotool", "sox", "lame"):
+    for tool in ("pulseaudio", "pactl", "parec", "mpg123", "xdotool", "sox", "lame", "Xvfb"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing (scripts/install-deps --tests installs it)")
-    if "DISPLAY" not in os.environ:
-        sys.exit("needs an X display, e.g. Xvfb :73 & DISPLAY=:73")
     game = os.path.abspath(args.game)
+    display, display_server = os.environ.get("DISPLAY"), None
+    if not display:
+        display_server, display = start_display()
+        os.environ["DISPLAY"] = display  # for xdotool
 
     with tempfile.TemporaryDirectory(prefix="tonlotto-sound-") as folder:
         runtime = args.runtime_dir or os.path.join(folder, "runtime")
         home = os.path.join(folder, "home")
         os.makedirs(home)
-        env = {"PATH": os.environ["PATH"], "DISPLAY": os.environ["DISPLAY"], "HOME": home,
+        env = {"PATH": os.environ["PATH"], "DISPLAY": display, "HOME": home,
                "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
         server = start_server(runtime, env)
         try:
@@ -382,6 +400,9 @@ def main():
         finally:
             server.terminate()
             server.wait()
+            if display_server is not None:
+                display_server.terminate()
+                display_server.wait()
 
     print(f"== the same {WINDOW_SEC:.0f} s, same file, same server")
     peer = report("mpg123 -o pulse", peer_rows, peer_gone)
