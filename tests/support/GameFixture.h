@@ -22,9 +22,9 @@
 #include "quiz/RoundController.h"
 #include "quiz/RoundState.h"
 #include "tests/support/Mp3Fixtures.h"
-#include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/ScriptedClock.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/support/TestWindow.h"
 
 // A wait pass for tests: onServe (if set) acts first, as a player would between two passes; then
 // the pending events are served. By default it does not sleep, so thousands of passes stay fast;
@@ -49,13 +49,13 @@ public:
     long passes = 0;
 };
 
-// The real game offscreen: the main window with both players on capturing outputs, scripted
-// chance, clock and message boxes, the song index in a temporary folder, and every quiz handler
-// wired by Game. The folder chooser is a fake that counts its calls and runs onFolderChooser
-// (a test can write an index there, as the search would).
+// The real game offscreen: the test window (the main window with recorded message boxes), both
+// players on capturing outputs, scripted chance and clock, the song index in a temporary folder,
+// and every quiz handler wired by Game. The folder chooser is a fake that counts its calls and runs
+// onFolderChooser (a test can write an index there, as the search would).
 //
 // Songs are made with song(); the index is written with writeIndex() or writeIndexBytes().
-class GameFixture {
+class GameFixture : public TestWindow<> {
 public:
     // pace: how many times faster than real time the capturing outputs pull audio.
     explicit GameFixture(double pace = 20.0)
@@ -63,7 +63,6 @@ public:
           id3Output(new CaptureOutput(pace)),
           mp1(std::unique_ptr<AudioOutput>(mp1Output)),
           id3(std::unique_ptr<AudioOutput>(id3Output)),
-          form(boxes),
           index(folder()),
           game({form, mp1, id3, index, random, clock, pump, boxes, [this] {
                     ++folderChooserCalls;
@@ -128,11 +127,9 @@ public:
     CaptureOutput* id3Output;  // owned by id3
     MediaPlayer mp1;
     MediaPlayer id3;
-    RecordingMessageBoxes boxes;
     ScriptedRandom random;
     ScriptedClock clock;
     FixturePump pump;
-    FrmMain form;
     SongIndex index;
     int folderChooserCalls = 0;
     std::function<void()> onFolderChooser;
