@@ -13,7 +13,7 @@ Usage:
   bench/app/real-sound.py build/bin/tonlotto [--sdl] [--runtime-dir DIR]
 --sdl runs the game on SDL's PulseAudio driver instead of its own sound-server output. Without
 DISPLAY the benchmark starts an Xvfb server of its own for the game.
-Takes about two minutes per output; it is no test.
+Takes a little over a minute per output; it is no test.
 """
 import argparse
 import array
