@@ -22,8 +22,8 @@ endif()
 # other sanitizers. Too slow for scripts/test; run it by hand, e.g.
 #   cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER=clang++-14 -DTONLOTTO_TSAN=ON -DTONLOTTO_WERROR=ON
 #   cmake --build build-tsan -j6 --target MediaPlayerTest SdlOutputTest RoundControllerTest \
-#     CheatControlsTest
-#   ctest --test-dir build-tsan -R "MediaPlayer|SdlOutput|RoundController|CheatControls"
+#     CheatControlsTest IdleOutputTest PulseOutputTest SnippetEndTest
+#   ctest --test-dir build-tsan -R "MediaPlayer|SdlOutput|RoundController|CheatControls|Idle|Pulse|Snippet"
 # A test with any report fails (TSan's exit status 66).
 option(TONLOTTO_TSAN "Build with ThreadSanitizer" OFF)
 if(TONLOTTO_TSAN)
@@ -35,7 +35,8 @@ if(TONLOTTO_TSAN)
   # Every program gets the clone wrapper that keeps Qt's program starts from breaking TSan.
   add_library(tonlotto_tsan_vfork OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizers/VforkAsFork.cpp)
   link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:tonlotto_tsan_vfork>)
-  set(TONLOTTO_SANITIZER_ENV "TSAN_OPTIONS=second_deadlock_stack=1")
+  set(TONLOTTO_SANITIZER_ENV
+    "TSAN_OPTIONS=second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan.supp")
 endif()
 
 # libFuzzer targets under tests/fuzz (clang only). The whole build gets the fuzzer's coverage

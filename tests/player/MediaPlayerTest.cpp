@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QTemporaryDir>
@@ -161,6 +162,45 @@ TEST_F(MediaPlayerTest, RateSwitchTakesEffectWithinATenthOfASecond) {
     const double delaySec = 2.0 * (onsetSec - (switchSec + (1.0 - switchSec) / 2.0));
     EXPECT_LT(delaySec, 0.1);
     EXPECT_GT(delaySec, -0.03);
+}
+
+// What was stretched ahead at the old tempo is stretched again at the new one: the song goes on
+// from where it was heard, nothing lost and nothing repeated, also once the clip has been decoded
+// to its end. The clip's length then gives the recording's length.
+TEST_F(MediaPlayerTest, TempoSwitchesLoseAndRepeatNothing) {
+    const struct {
+        const char* name;
+        double clipSec;
+        std::vector<std::pair<double, double>> switches;  // at this much heard, this rate
+    } cases[] = {
+        {"to double midway", 2.0, {{0.6, 2.0}}},
+        {"to double and back", 2.0, {{0.6, 2.0}, {0.9, 1.0}}},
+        {"back and forth quickly", 2.0, {{0.3, 2.0}, {0.35, 1.0}, {0.4, 2.0}, {0.45, 1.0}}},
+        {"to double with the clip decoded to its end", 0.5, {{0.42, 2.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tone("clip.mp3", {.hz = 440.0, .seconds = c.clipSec});
+        CapturedPlayer p(2.0);
+        p.player->setFileName(path);
+        p.player->play();
+        // Heard and song seconds at the last switch, and the rate since.
+        double heardSec = 0.0;
+        double songSec = 0.0;
+        double rate = 1.0;
+        for (const auto& [atSec, newRate] : c.switches) {
+            ASSERT_TRUE(
+                p.capture->waitForFrames(static_cast<std::size_t>(atSec * 44100), kPatience));
+            p.player->setRate(newRate);
+            const double nowSec = static_cast<double>(p.capture->framesRecorded()) / 44100.0;
+            songSec += (nowSec - heardSec) * rate;
+            heardSec = nowSec;
+            rate = newRate;
+        }
+        const auto r = playToEnd(p);
+        const double expectedSec = heardSec + (c.clipSec - songSec) / rate;
+        EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, expectedSec, 0.03);
+    }
 }
 
 TEST_F(MediaPlayerTest, RateReadsOneUntilSetThenTheValueLastSet) {
