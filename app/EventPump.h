@@ -2,8 +2,9 @@
 
 #include <QTimer>
 
-// One pass of a wait: serves the window's pending events, sleeping until one arrives but never
-// longer than 10 ms, so a wait that reads the clock after each pass never spins a core.
+// One pass of a wait: serves the window's pending events, sleeping until one arrives or until
+// `longestSleepSec` has passed. A wait hands in the time it has left, so it wakes for an event
+// or for its own end, never on a short period of its own.
 class EventPump {
 public:
     EventPump();
@@ -11,7 +12,7 @@ public:
     EventPump(const EventPump&) = delete;
     EventPump& operator=(const EventPump&) = delete;
 
-    virtual void serveOnce();
+    virtual void serveOnce(double longestSleepSec);
 
 private:
     // One timer for every pass: restarting it is cheaper than making a new one each time.

@@ -24,7 +24,7 @@ endif()
 #   cmake -S . -B build-tsan -DTONLOTTO_TSAN=ON -DTONLOTTO_WERROR=ON
 #   cmake --build build-tsan -j6 --target MediaPlayerTest tonlotto-list
 #   ctest --test-dir build-tsan -L threads
-# The first report ends the program with TSan's exit status 66, so the test fails.
+# A test with any report fails (TSan's exit status 66).
 option(TONLOTTO_TSAN "Build with ThreadSanitizer" OFF)
 if(TONLOTTO_TSAN)
   if(TONLOTTO_SANITIZE OR TONLOTTO_FUZZ)
@@ -40,7 +40,7 @@ if(TONLOTTO_TSAN)
   # that Qt's compiled code makes are not judged. Every access of the game's code, Qt's inline
   # code included, still is.
   set(TONLOTTO_SANITIZER_ENV
-      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1")
+      "TSAN_OPTIONS=second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan.supp")
 endif()
 
 # libFuzzer targets under tests/fuzz (clang only). The whole build gets the fuzzer's coverage

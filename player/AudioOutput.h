@@ -4,18 +4,25 @@
 
 class AudioSource;
 
-// Where the decoded samples go (a sound card through SDL, or a capturing output in tests). The
-// output pulls from its source on a thread of its own while it is resumed.
+// Where the decoded samples go (a sound server, a sound card through SDL, or a capturing output in
+// tests). The output pulls from its source on a thread of its own while it is resumed; while it is
+// paused, no thread of the output runs or wakes.
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
 
-    // Makes the output ready for `format`, pulling from `source` once resumed; it starts paused.
-    // Reopens when the format differs from the last one. Throws std::runtime_error with the
-    // reason when no output can be opened.
+    // Makes the output ready for a new clip in `format`, pulling from `source` once resumed, and
+    // drops whatever it still holds of the clip before; it starts paused. Throws
+    // std::runtime_error with the reason when no output can be opened.
     virtual void open(const AudioFormat& format, AudioSource& source) = 0;
 
     // Stops or restarts pulling. Once setPaused(true) returns, the source is not called again
-    // until the output is resumed.
+    // until the output is resumed. A resumed output goes on with what it held when paused.
+    // Resuming may have to open the device again and throws std::runtime_error when it cannot.
     virtual void setPaused(bool paused) = 0;
+
+    // Drops what the output holds ahead of what is sounding, so that a change of the source (a
+    // new tempo) is heard at once; the source goes on from where it is. An output that holds
+    // nothing ahead has nothing to do.
+    virtual void discardAhead() {}
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AudioSource.h"
+#include "ThreadName.h"
 
 namespace {
 
@@ -14,17 +15,11 @@ constexpr std::size_t kPeriodFrames = 512;
 CaptureOutput::CaptureOutput(double pace) : m_pace(pace) {}
 
 CaptureOutput::~CaptureOutput() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_quit = true;
-    }
-    m_changed.notify_all();
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
+    setPaused(true);
 }
 
 void CaptureOutput::open(const AudioFormat& format, AudioSource& source) {
+    setPaused(true);
     std::lock_guard lock(m_mutex);
     m_source = &source;
     m_paused = true;
@@ -32,17 +27,23 @@ void CaptureOutput::open(const AudioFormat& format, AudioSource& source) {
     m_recording.sampleRate = format.sampleRate;
     m_recording.channels = format.channels;
     m_period.resize(kPeriodFrames * static_cast<std::size_t>(format.channels));
-    if (!m_thread.joinable()) {
-        m_thread = std::thread([this] { run(); });
-    }
 }
 
+// Like a card that is closed while nothing plays, the pulling thread runs only while resumed.
 void CaptureOutput::setPaused(bool paused) {
     {
         std::lock_guard lock(m_mutex);
+        if (m_source == nullptr || paused == m_paused) {
+            return;
+        }
         m_paused = paused;
     }
     m_changed.notify_all();
+    if (paused) {
+        m_thread.join();
+    } else {
+        m_thread = std::thread([this] { run(); });
+    }
 }
 
 CaptureOutput::Recording CaptureOutput::recording() const {
@@ -83,14 +84,10 @@ int CaptureOutput::opens() const {
 }
 
 void CaptureOutput::run() {
+    nameThisThread("tonlotto-out");
     std::unique_lock lock(m_mutex);
     auto due = std::chrono::steady_clock::now();
-    while (!m_quit) {
-        if (m_paused) {
-            m_changed.wait(lock, [this] { return m_quit || !m_paused; });
-            due = std::chrono::steady_clock::now();
-            continue;
-        }
+    while (!m_paused) {
         // The pull runs under the lock, so setPaused(true) returning means no pull is running.
         const std::size_t got = m_source->pull(m_period.data(), kPeriodFrames);
         if (got > 0) {
@@ -105,6 +102,6 @@ void CaptureOutput::run() {
         due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(static_cast<double>(kPeriodFrames) /
                                           m_recording.sampleRate / m_pace));
-        m_changed.wait_until(lock, due, [this] { return m_quit || m_paused; });
+        m_changed.wait_until(lock, due, [this] { return m_paused; });
     }
 }

@@ -10,8 +10,9 @@
 
 #include "AudioOutput.h"
 
-// An output for tests: it pulls audio like a sound card, `pace` times faster than real time, and
-// records every frame the player handed over (silence it pads with is not recorded).
+// An output for tests: it pulls audio like a sound card, `pace` times faster than real time, on a
+// thread "tonlotto-out" that runs only while the output is resumed, and records every frame the
+// player handed over (silence it pads with is not recorded).
 class CaptureOutput final : public AudioOutput {
 public:
     struct Recording {
@@ -47,7 +48,6 @@ private:
     mutable std::condition_variable m_changed;
     AudioSource* m_source = nullptr;
     bool m_paused = true;
-    bool m_quit = false;
     int m_opens = 0;
     Recording m_recording;
     std::optional<std::chrono::steady_clock::time_point> m_firstFrameTime;

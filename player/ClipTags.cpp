@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
+#include <taglib/flacfile.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
 #include <taglib/tag.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+
+#include "AudioContainer.h"
 
 namespace {
 
@@ -42,18 +51,87 @@ QString plainText(const TagLib::String& text) {
     return plain;
 }
 
+// Each field from the first tag that has it.
+ClipTags tagsOf(std::initializer_list<const TagLib::Tag*> tags) {
+    ClipTags found;
+    for (const TagLib::Tag* tag : tags) {
+        if (tag == nullptr) {
+            continue;
+        }
+        if (found.author.isEmpty()) {
+            found.author = plainText(tag->artist());
+        }
+        if (found.title.isEmpty()) {
+            found.title = plainText(tag->title());
+        }
+    }
+    return found;
+}
+
+ClipTags tagsOf(const TagLib::File& file) {
+    return tagsOf({file.tag()});
+}
+
+// TagLib gives a WAV file's ID3v2 chunk as its tag; the INFO list, where most programs that
+// write WAV put their text, comes after it.
+ClipTags tagsOf(const TagLib::RIFF::WAV::File& file) {
+    return tagsOf({file.ID3v2Tag(), file.InfoTag()});
+}
+
+// Tags only: the audio properties would cost a scan of the file. A file the player decodes but
+// TagLib cannot parse has no tag text to show, which is no failure.
+template <class File, class Source>
+ClipTags tagsOfParsed(Source source) {
+    const File file(source, false);
+    return file.isValid() ? tagsOf(file) : ClipTags{};
+}
+
+ClipTags ownTags(const std::string& path, AudioContainer container) {
+    switch (container) {
+        case AudioContainer::Wav:
+            return tagsOfParsed<TagLib::RIFF::WAV::File>(path.c_str());
+        case AudioContainer::Flac:
+            return tagsOfParsed<TagLib::FLAC::File>(path.c_str());
+        case AudioContainer::OggOpus:
+            return tagsOfParsed<TagLib::Ogg::Opus::File>(path.c_str());
+        case AudioContainer::OggVorbis:
+            return tagsOfParsed<TagLib::Ogg::Vorbis::File>(path.c_str());
+        case AudioContainer::Mpeg:
+            break;
+    }
+    return {};
+}
+
+// An ID3v2 tag ahead of audio that is no MPEG was put there by a tagger that went by the .mp3
+// name. TagLib's MPEG parser reads that tag whatever follows it.
+ClipTags leadingId3v2Tags(const std::string& path) {
+    TagLib::MPEG::File file(path.c_str(), false);
+    return file.isValid() ? tagsOf({file.ID3v2Tag()}) : ClipTags{};
+}
+
+// Each field from the first of the two that has it.
+ClipTags firstOf(ClipTags first, const ClipTags& second) {
+    if (first.author.isEmpty()) {
+        first.author = second.author;
+    }
+    if (first.title.isEmpty()) {
+        first.title = second.title;
+    }
+    return first;
+}
+
 }  // namespace
 
 ClipTags ClipTags::read(const std::string& path) {
-    // Tags only: the audio properties would cost a scan of the file.
+    const SniffedAudio audio = sniffAudio(path);
+    if (audio.container != AudioContainer::Mpeg) {
+        const ClipTags own = ownTags(path, audio.container);
+        return audio.audioStart == 0 ? own : firstOf(leadingId3v2Tags(path), own);
+    }
     const TagLib::MPEG::File file(path.c_str(), false);
     if (!file.isValid()) {
         throw std::runtime_error("Die Titelangaben der Datei " + path +
                                  " lassen sich nicht lesen.");
     }
-    const TagLib::Tag* tag = file.tag();
-    if (tag == nullptr) {
-        return {};
-    }
-    return {plainText(tag->artist()), plainText(tag->title())};
+    return tagsOf(file);
 }

@@ -3,7 +3,9 @@
 #include <QString>
 #include <string>
 
-// Author and title of a clip from its ID3v2, APE or ID3v1 tag (the first that has the field).
+// Author and title of a clip, from the tags its kind of file carries: ID3v2, APE or ID3v1 in MP3
+// (the first that has the field), RIFF INFO or ID3v2 in WAV, Vorbis comments in FLAC and Ogg;
+// in a file of the other kinds an ID3v2 tag ahead of the audio comes first.
 struct ClipTags {
     // Far more than a button or a message box shows. A damaged or hostile tag can hold megabytes
     // of text (a compressed frame unpacks to a thousand times its size), and laying that out

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "AudioOutput.h"
+#include "AudioStream.h"
 #include "ClipTags.h"
-#include "Mp3Stream.h"
 #include "PlaybackWorker.h"
 
 namespace {
@@ -23,34 +23,31 @@ struct MediaPlayer::Impl {
     double rate = 1.0;
 
     // The clip assigned last, waiting for its first play(); the worker owns it from then on.
-    std::unique_ptr<Mp3Stream> pendingClip;
+    std::unique_ptr<AudioStream> pendingClip;
     std::optional<AudioFormat> loadedFormat;
     std::optional<ClipTags> tags;
 
     // Started at the first play(), so a player that only reads tags runs no thread.
     std::unique_ptr<PlaybackWorker> worker;
-    std::optional<AudioFormat> outputFormat;
+    // The output is open for the clip the worker holds.
+    bool outputOpen = false;
     bool outputFailed = false;
 
-    // True when the output is open for the loaded clip's format.
-    bool openOutput();
+    // Runs `step` on the output; false (and the failure told once, from then on the game goes on
+    // without sound) when it throws.
+    bool onOutput(const std::function<void()>& step);
 };
 
-bool MediaPlayer::Impl::openOutput() {
+bool MediaPlayer::Impl::onOutput(const std::function<void()>& step) {
     if (outputFailed) {
         return false;
     }
-    if (outputFormat == loadedFormat) {
-        return true;
-    }
     try {
-        output->open(*loadedFormat, *worker);
-        outputFormat = loadedFormat;
+        step();
         return true;
     } catch (const std::exception& failure) {
-        // Told once; from then on the game goes on without sound.
         outputFailed = true;
-        outputFormat.reset();
+        outputOpen = false;
         if (outputFailureHandler) {
             outputFailureHandler(QString::fromUtf8(failure.what()));
         }
@@ -88,7 +85,7 @@ void MediaPlayer::setFileName(const std::string& path) {
     if (path.empty()) {
         return;
     }
-    d.pendingClip = std::make_unique<Mp3Stream>(path);
+    d.pendingClip = openAudioStream(path);
     d.loadedFormat = d.pendingClip->format();
 }
 
@@ -101,9 +98,14 @@ void MediaPlayer::setRate(double rate) {
         throw std::runtime_error("Die Wiedergabegeschwindigkeit " + std::to_string(rate) +
                                  " wird nicht unterstützt.");
     }
-    m_impl->rate = rate;
-    if (m_impl->worker) {
-        m_impl->worker->setTempo(rate);
+    Impl& d = *m_impl;
+    const bool changed = rate != d.rate;
+    d.rate = rate;
+    if (d.worker) {
+        d.worker->setTempo(rate);
+        if (changed && d.outputOpen) {
+            d.output->discardAhead();
+        }
     }
 }
 
@@ -116,20 +118,23 @@ void MediaPlayer::play() {
         d.worker = std::make_unique<PlaybackWorker>();
         d.worker->setTempo(d.rate);
     }
-    const bool audible = d.openOutput();
     if (d.pendingClip) {
+        // A new clip: the output lets go of what it still holds of the last one.
+        d.outputOpen = d.onOutput([&d] { d.output->open(*d.loadedFormat, *d.worker); });
         d.worker->load(std::move(d.pendingClip));
     }
     // Without an output there is nobody to decode for.
-    if (audible) {
+    if (d.outputOpen) {
         d.worker->setRunning(true);
-        d.output->setPaused(false);
+        if (!d.onOutput([&d] { d.output->setPaused(false); })) {
+            d.worker->setRunning(false);
+        }
     }
 }
 
 void MediaPlayer::halt() {
     Impl& d = *m_impl;
-    if (d.outputFormat) {
+    if (d.outputOpen) {
         d.output->setPaused(true);
     }
     if (d.worker) {

@@ -7,8 +7,9 @@
 
 class AudioOutput;
 
-// The game's media player: loads one MP3 clip, plays and halts it, plays it at double tempo
-// with the pitch kept, and reads its author and title. Every failure is an exception thrown by
+// The game's media player: loads one clip, plays and halts it, plays it at double tempo with the
+// pitch kept, and reads its author and title. A clip is MP3, WAV, FLAC or Ogg audio, told by its
+// content whatever its name says. Every failure is an exception thrown by
 // the call that failed (std::runtime_error with a German-readable reason).
 //
 // Paths are bytes: fileName() gives back exactly what was assigned, and the file is opened with
@@ -24,8 +25,8 @@ public:
     MediaPlayer& operator=(const MediaPlayer&) = delete;
 
     const std::string& fileName() const;
-    // Halts what plays and loads the clip; empty text unloads. A file that does not play as
-    // MP3 fails right here.
+    // Halts what plays and loads the clip; empty text unloads. A file that does not play fails
+    // right here.
     void setFileName(const std::string& path);
 
     // 1.0 until first set, then exactly the value last set; 2.0 is double tempo.

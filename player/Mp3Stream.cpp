@@ -1,6 +1,5 @@
 #include "Mp3Stream.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,11 +12,6 @@ namespace {
 // Four MPEG-1 layer III frames. Random bytes can look like one or two frames by chance, rarely
 // like four in a row, so the probe reads that far without resyncing.
 constexpr std::size_t kProbeFrames = 4 * 1152;
-
-std::runtime_error notPlayable(const std::string& path, const std::string& why) {
-    return std::runtime_error("Die Datei " + path + " lässt sich nicht als MP3 abspielen (" + why +
-                              ").");
-}
 
 mpg123_ssize_t readFile(void* file, void* buffer, std::size_t bytes) {
     auto* stream = static_cast<std::FILE*>(file);
@@ -65,11 +59,7 @@ Mp3Stream::Mp3Stream(const std::string& path) {
         if (mpg123_getformat(m_handle, &rate, &channels, &encoding) != MPG123_OK) {
             throw notPlayable(path, "keine MPEG-Audiodaten");
         }
-        m_format = {static_cast<int>(rate), channels};
-        m_firstSamples.resize(kProbeFrames * static_cast<std::size_t>(channels));
-        m_firstSamples.resize(decode(m_firstSamples.data(), kProbeFrames) *
-                              static_cast<std::size_t>(channels));
-        if (m_firstSamples.empty() || m_damaged) {
+        if (!probe({static_cast<int>(rate), channels}, kProbeFrames) || m_damaged) {
             throw notPlayable(path, "keine gültigen MPEG-Audiodaten");
         }
         // Past the probe, a damaged frame is skipped as players do, and a stretch in another
@@ -89,21 +79,8 @@ Mp3Stream::~Mp3Stream() {
     mpg123_delete(m_handle);
 }
 
-std::size_t Mp3Stream::read(float* out, std::size_t frames) {
-    const auto channels = static_cast<std::size_t>(m_format.channels);
-    const std::size_t firstLeft = (m_firstSamples.size() - m_firstOffset) / channels;
-    if (firstLeft > 0) {
-        const std::size_t count = std::min(frames, firstLeft);
-        std::copy_n(m_firstSamples.begin() + static_cast<std::ptrdiff_t>(m_firstOffset),
-                    count * channels, out);
-        m_firstOffset += count * channels;
-        return count;
-    }
-    return decode(out, frames);
-}
-
 std::size_t Mp3Stream::decode(float* out, std::size_t frames) {
-    const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(m_format.channels);
+    const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(format().channels);
     auto* bytes = reinterpret_cast<unsigned char*>(out);
     std::size_t filled = 0;
     while (!m_ended && filled < frames * frameBytes) {
@@ -117,7 +94,7 @@ std::size_t Mp3Stream::decode(float* out, std::size_t frames) {
             int encoding = 0;
             mpg123_getformat(m_handle, &rate, &channels, &encoding);
             // A stream that changes its shape midway ends where it changes.
-            m_ended = AudioFormat{static_cast<int>(rate), channels} != m_format;
+            m_ended = AudioFormat{static_cast<int>(rate), channels} != format();
         } else if (result != MPG123_OK) {
             m_damaged = result != MPG123_DONE;
             m_ended = true;

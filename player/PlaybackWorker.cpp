@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cmath>
 
-#include "Mp3Stream.h"
+#include "AudioStream.h"
+#include "ThreadName.h"
 
 namespace {
 
@@ -17,8 +17,9 @@ constexpr int kMaxSkippedSilenceSec = 10;
 constexpr int kRingDivisor = 25;
 constexpr std::size_t kMinRingPeriods = 4;
 constexpr std::size_t kDecodeFrames = 1152;
-// A full ring holds at least four periods, so topping it up every 10 ms keeps the card fed.
-constexpr auto kPollPeriod = std::chrono::milliseconds(10);
+// Decoded input kept for stretching again: more than the stage and the ring hold at the fastest
+// tempo.
+constexpr int kRecentSec = 1;
 
 // The first frame of `frames` that has a sample at or above the audible level, or `frames`.
 std::size_t firstAudibleFrame(const float* samples, std::size_t frames, int channels) {
@@ -38,17 +39,23 @@ PlaybackWorker::~PlaybackWorker() {
         std::lock_guard lock(m_mutex);
         m_quit = true;
     }
-    m_wake.notify_all();
+    wake();
     m_thread.join();
 }
 
-void PlaybackWorker::load(std::unique_ptr<Mp3Stream> clip) {
+void PlaybackWorker::wake() {
+    m_wake.notify_all();
+    m_demand.fetch_add(1);
+    m_demand.notify_all();
+}
+
+void PlaybackWorker::load(std::unique_ptr<AudioStream> clip) {
     std::unique_lock lock(m_mutex);
     stopWorkLocked(lock);
     const AudioFormat format = clip->format();
     m_clip = std::move(clip);
     m_stage = std::make_unique<TempoStage>(format);
-    m_stage->setTempo(m_tempo.load());
+    m_stage->setTempo(m_tempo);
     const std::size_t cardPeriod = std::bit_ceil(static_cast<std::size_t>(format.sampleRate) / 100);
     m_ring = std::make_unique<SampleRing>(
         std::max(kMinRingPeriods * cardPeriod,
@@ -56,16 +63,20 @@ void PlaybackWorker::load(std::unique_ptr<Mp3Stream> clip) {
         format.channels);
     m_scratch.resize(std::max(m_ring->capacityFrames(), kDecodeFrames) *
                      static_cast<std::size_t>(format.channels));
+    m_recent =
+        RecentSamples(static_cast<std::size_t>(format.sampleRate) * kRecentSec, format.channels);
     m_silenceLeftFrames = static_cast<std::size_t>(format.sampleRate) * kMaxSkippedSilenceSec;
     m_skippingSilence = true;
     m_inputEnded = false;
     m_ended = false;
+    m_drained.store(false);
 }
 
 void PlaybackWorker::unload() {
     std::unique_lock lock(m_mutex);
     stopWorkLocked(lock);
     m_ended = true;
+    m_drained.store(true);
     m_clip.reset();
     m_stage.reset();
     m_ring.reset();
@@ -81,19 +92,69 @@ void PlaybackWorker::setRunning(bool running) {
         std::lock_guard lock(m_mutex);
         m_running = running;
     }
-    m_wake.notify_all();
+    // A worker that stops needs no wake-up: it looks at the orders before every step.
+    if (running) {
+        wake();
+    }
 }
 
 void PlaybackWorker::setTempo(double tempo) {
-    m_tempo.store(tempo);
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_busy; });
+    m_tempo = tempo;
+    if (!m_stage || tempo == m_stage->tempo()) {
+        return;
+    }
+    restretchAhead(tempo);
+    lock.unlock();
+    wake();
+}
+
+void PlaybackWorker::restretchAhead(double tempo) {
+    // Not heard yet: the ring and the stage's output, stretched at the old tempo from about
+    // tempo times as many input frames, and the stage's input.
+    const double oldTempo = m_stage->tempo();
+    m_ring->discardWritten();
+    const std::size_t aheadFrames =
+        m_ring->capacityFrames() - m_ring->freeFrames() + m_stage->available();
+    const std::size_t again =
+        m_stage->unprocessed() +
+        static_cast<std::size_t>(std::lround(static_cast<double>(aheadFrames) * oldTempo));
+    m_stage->clear();
+    m_stage->setTempo(tempo);
+    m_recent.forLast(again,
+                     [this](const float* in, std::size_t frames) { m_stage->put(in, frames); });
+    if (m_inputEnded) {
+        m_stage->flush();
+    }
+    if (m_clip) {
+        m_ended = false;
+        m_drained.store(false);
+    }
 }
 
 std::size_t PlaybackWorker::pull(float* out, std::size_t frames) noexcept {
     // The ring is only swapped while the output does not pull.
-    return m_ring ? m_ring->read(out, frames) : 0;
+    if (!m_ring) {
+        return 0;
+    }
+    const bool skipped = m_ring->skipDiscarded();
+    const std::size_t got = m_ring->read(out, frames);
+    if (got > 0 || skipped) {
+        // Room in the ring: the worker tops it up. Waking it never blocks.
+        m_demand.fetch_add(1);
+        m_demand.notify_one();
+    }
+    return got;
+}
+
+bool PlaybackWorker::drained() const noexcept {
+    // The ring is only swapped while the output does not ask.
+    return m_drained.load() && (!m_ring || m_ring->freeFrames() == m_ring->capacityFrames());
 }
 
 void PlaybackWorker::run() {
+    nameThisThread("tonlotto-play");
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
         if (!m_running || m_ended) {
@@ -106,17 +167,20 @@ void PlaybackWorker::run() {
         lock.lock();
         m_busy = false;
         m_idle.notify_all();
-        if (!worked) {
-            m_wake.wait_for(lock, kPollPeriod);
+        if (!worked && m_running && !m_quit) {
+            // The ring is full: asleep until the output takes from it or the orders change.
+            const unsigned seen = m_demand.load();
+            const bool full = m_ring->freeFrames() == 0;
+            lock.unlock();
+            if (full) {
+                m_demand.wait(seen);
+            }
+            lock.lock();
         }
     }
 }
 
 bool PlaybackWorker::fillOnce() {
-    const double tempo = m_tempo.load();
-    if (tempo != m_stage->tempo()) {
-        m_stage->setTempo(tempo);
-    }
     const std::size_t space = m_ring->freeFrames();
     if (m_stage->available() > 0) {
         if (space == 0) {
@@ -129,6 +193,7 @@ bool PlaybackWorker::fillOnce() {
     if (m_inputEnded) {
         std::lock_guard lock(m_mutex);
         m_ended = true;
+        m_drained.store(true);
         return true;
     }
     decodeInto(kDecodeFrames);
@@ -151,4 +216,5 @@ void PlaybackWorker::decodeInto(std::size_t frames) {
     }
     const auto channels = static_cast<std::size_t>(m_clip->format().channels);
     m_stage->put(m_scratch.data() + skip * channels, got - skip);
+    m_recent.append(m_scratch.data() + skip * channels, got - skip);
 }

@@ -9,14 +9,17 @@
 #include <vector>
 
 #include "AudioSource.h"
+#include "RecentSamples.h"
 #include "SampleRing.h"
 #include "TempoStage.h"
 
-class Mp3Stream;
+class AudioStream;
 
 // Decodes and time-stretches the loaded clip on a thread of its own, a little ahead of the
-// output, into a small ring the output's callback only copies from. The ring stays short so that
-// a tempo change is heard quickly.
+// output, into a small ring the output's callback only copies from. A tempo change stretches what
+// is ahead of the output once more at the new tempo, from the decoded samples it came from, so the
+// new tempo is heard at once and nothing of the song is lost or repeated. The thread sleeps until
+// the output has taken from the ring or its orders change; it never wakes on a period.
 class PlaybackWorker final : public AudioSource {
 public:
     PlaybackWorker();
@@ -25,13 +28,15 @@ public:
     PlaybackWorker& operator=(const PlaybackWorker&) = delete;
 
     // Only while the output does not pull. The clip starts at its first audible sample.
-    void load(std::unique_ptr<Mp3Stream> clip);
+    void load(std::unique_ptr<AudioStream> clip);
     void unload();
 
     void setRunning(bool running);
+    // Waits for the worker's step in progress (a short decode), so it takes effect at once.
     void setTempo(double tempo);
 
     std::size_t pull(float* out, std::size_t frames) noexcept override;
+    bool drained() const noexcept override;
 
 private:
     void run();
@@ -39,6 +44,9 @@ private:
     bool fillOnce();
     void decodeInto(std::size_t frames);
     void stopWorkLocked(std::unique_lock<std::mutex>& lock);
+    // With the lock held and the worker idle.
+    void restretchAhead(double tempo);
+    void wake();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -49,14 +57,20 @@ private:
     bool m_ended = true;
 
     // Touched by the worker while m_busy, otherwise under m_mutex.
-    std::unique_ptr<Mp3Stream> m_clip;
+    std::unique_ptr<AudioStream> m_clip;
     std::unique_ptr<TempoStage> m_stage;
     std::unique_ptr<SampleRing> m_ring;
     std::vector<float> m_scratch;
+    // The decoded input of the last stretch, for stretching it again.
+    RecentSamples m_recent;
     std::size_t m_silenceLeftFrames = 0;
     bool m_skippingSilence = false;
     bool m_inputEnded = false;
 
-    std::atomic<double> m_tempo{1.0};
+    double m_tempo = 1.0;
+    // Bumped when the output took samples or the orders changed; the worker sleeps on it.
+    std::atomic<unsigned> m_demand{0};
+    // The clip has been decoded to its end (or none is loaded).
+    std::atomic<bool> m_drained{true};
     std::thread m_thread;
 };

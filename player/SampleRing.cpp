@@ -35,3 +35,16 @@ std::size_t SampleRing::read(float* out, std::size_t frames) {
     m_read.store(read + count, std::memory_order_release);
     return count;
 }
+
+void SampleRing::discardWritten() {
+    m_discardedUpTo.store(m_written.load(std::memory_order_relaxed), std::memory_order_release);
+}
+
+bool SampleRing::skipDiscarded() {
+    const std::size_t upTo = m_discardedUpTo.load(std::memory_order_acquire);
+    if (upTo <= m_read.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    m_read.store(upTo, std::memory_order_release);
+    return true;
+}

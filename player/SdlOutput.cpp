@@ -39,36 +39,42 @@ void SdlOutput::open(const AudioFormat& format, AudioSource& source) {
         }
         m_sdlStarted = true;
     }
-    if (m_device != 0 && format == m_format) {
-        SDL_LockAudioDevice(m_device);
-        m_source = &source;
-        SDL_UnlockAudioDevice(m_device);
-        return;
-    }
     closeDevice();
-    SDL_AudioSpec wanted{};
-    wanted.freq = format.sampleRate;
-    wanted.format = AUDIO_F32SYS;
-    wanted.channels = static_cast<Uint8>(format.channels);
-    wanted.samples = periodFrames(format.sampleRate);
-    wanted.callback = &SdlOutput::callback;
-    wanted.userdata = this;
     m_source = &source;
     m_format = format;
+    // Opened here, paused, so that a missing device is told at the first play.
+    openDevice();
+}
+
+void SdlOutput::setPaused(bool paused) {
+    if (m_source == nullptr) {
+        return;
+    }
+    if (paused) {
+        // Closing joins SDL's audio thread: no callback runs past this point, and nothing wakes
+        // while nothing plays.
+        closeDevice();
+    } else {
+        if (m_device == 0) {
+            openDevice();
+        }
+        SDL_PauseAudioDevice(m_device, 0);
+    }
+}
+
+void SdlOutput::openDevice() {
+    SDL_AudioSpec wanted{};
+    wanted.freq = m_format.sampleRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = static_cast<Uint8>(m_format.channels);
+    wanted.samples = periodFrames(m_format.sampleRate);
+    wanted.callback = &SdlOutput::callback;
+    wanted.userdata = this;
     SDL_AudioSpec obtained{};
     // No allowed changes: SDL converts to whatever the card wants.
     m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (m_device == 0) {
-        m_source = nullptr;
-        m_format = {};
         throw sdlFailure("Das Audiogerät ließ sich nicht öffnen");
-    }
-}
-
-void SdlOutput::setPaused(bool paused) {
-    if (m_device != 0) {
-        // Takes the device lock, so no callback runs past this point when pausing.
-        SDL_PauseAudioDevice(m_device, paused ? 1 : 0);
     }
 }
 

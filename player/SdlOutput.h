@@ -5,9 +5,10 @@
 
 #include "AudioOutput.h"
 
-// The sound card, through SDL2. SDL's audio starts at the first open(), so a player that is
-// never played opens no device; the device stays open, paused between clips, until the output
-// is destroyed. The callback only copies from the source.
+// The sound card, through SDL2: the fallback where no sound server answers, and SDL's dummy and
+// disk drivers for tests. SDL's audio starts at the first open(), so a player that is never
+// played opens no device; the device is open only while the output is resumed, so SDL's audio
+// thread does not run between snippets. The callback only copies from the source.
 class SdlOutput final : public AudioOutput {
 public:
     SdlOutput() = default;
@@ -20,6 +21,7 @@ public:
 
 private:
     static void callback(void* self, std::uint8_t* stream, int length);
+    void openDevice();
     void closeDevice();
 
     bool m_sdlStarted = false;

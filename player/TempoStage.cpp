@@ -44,3 +44,11 @@ std::size_t TempoStage::available() const {
 std::size_t TempoStage::receive(float* out, std::size_t frames) {
     return m_touch->receiveSamples(out, static_cast<unsigned>(frames));
 }
+
+std::size_t TempoStage::unprocessed() const {
+    return m_touch->numUnprocessedSamples();
+}
+
+void TempoStage::clear() {
+    m_touch->clear();
+}

@@ -26,6 +26,10 @@ public:
     void flush();
     std::size_t available() const;
     std::size_t receive(float* out, std::size_t frames);
+    // Input frames put but not yet turned into output.
+    std::size_t unprocessed() const;
+    // Drops all input and output held; the next put starts afresh.
+    void clear();
 
 private:
     std::unique_ptr<soundtouch::SoundTouch> m_touch;

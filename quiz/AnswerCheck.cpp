@@ -13,6 +13,7 @@
 #include "TagText.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
+#include "index/SongIndex.h"
 #include "player/MediaPlayer.h"
 
 AnswerCheck::AnswerCheck(FrmMain& form, RoundState& state, MessageBoxes& boxes,
@@ -68,5 +69,5 @@ QString AnswerCheck::rightAnswerText() const {
             // A clip whose tags cannot be read is still named by its path.
         }
     }
-    return QString::fromUtf8(m_state.mp1().fileName());
+    return QString::fromStdString(readableName(m_state.mp1().fileName()));
 }

@@ -34,6 +34,8 @@ namespace {
 // second, 3 above it. The bounds are these decimals, not thirds.
 constexpr double kFirstBound = 0.3333;
 constexpr double kSecondBound = 0.6666;
+// How long a pass of the snippet wait may sleep while a cheat button is held.
+constexpr double kHeldPassSec = 0.01;
 
 // Counts the runs of the handler on the stack, also when one leaves by an exception.
 class DepthGuard {
@@ -239,13 +241,19 @@ RoundController::RunEnd RoundController::playSnippet() {
     // was aimed at the screen before: no answer is taken from it.
     m_answers.serveQueuedInput();
     double t0 = m_clock.seconds();
+    double elapsed = 0.0;
+    bool held = false;
     do {
-        m_pump.serveOnce();
+        // Asleep until an event comes or the time is up; while a button is held, passes come
+        // often, since the time after the release counts from the last pass that found it held.
+        m_pump.serveOnce(held ? kHeldPassSec : sek - elapsed);
         // A held cheat button keeps the snippet going until sek seconds after its release.
-        if (mp1.rate() != 1.0 || m_state.down()) {
+        held = mp1.rate() != 1.0 || m_state.down();
+        if (held) {
             t0 = m_clock.seconds();
         }
-    } while (!m_roundRequested && m_clock.seconds() - t0 < sek);
+        elapsed = m_clock.seconds() - t0;
+    } while (!m_roundRequested && elapsed < sek);
     m_snippetWaiting = false;
 
     mp1.halt();

@@ -119,7 +119,7 @@ void SongSearch::waitTenSeconds() {
     const double start = m_clock.seconds();
     double now = start;
     do {
-        m_pump.serveOnce();
+        m_pump.serveOnce(kWaitSeconds - (now - start));
         now = m_clock.seconds();
     } while (now - start <= kWaitSeconds);
 }

@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "app/FrmMain.h"
-#include "tests/support/SilentWindow.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
 
     QApplication app(argc, argv);
-    SilentWindow window;
+    TestWindow<QtMessageBoxes> window;
     FrmMain& form = window.form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {

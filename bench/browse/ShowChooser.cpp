@@ -17,7 +17,7 @@
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/SilentWindow.h"
+#include "tests/support/TestWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     }
     fs::current_path(music);
 
-    SilentWindow window;
+    TestWindow<QtMessageBoxes> window;
     FrmMain& form = window.form;
     form.show();
     SystemDrives drives;

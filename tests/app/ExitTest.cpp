@@ -26,23 +26,21 @@
 #include "app/ExitSignals.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
 // Builds the real window with its real exit, shows it, runs `act`, and then keeps serving
 // events the way a wait does; only the exit can end this.
 [[noreturn]] void runUntilExit(const std::function<void(FrmMain&)>& act) {
-    QtMessageBoxes boxes;
-    FrmMain form(boxes);
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form)) {
+    TestWindow<QtMessageBoxes> window;
+    if (!window.showActive()) {
         std::_Exit(3);
     }
-    act(form);
+    act(window.form);
     EventPump pump;
     for (int pass = 0; pass < 500; ++pass) {
-        pump.serveOnce();
+        pump.serveOnce(0.01);
     }
     std::_Exit(2);  // the exit never came
 }

@@ -28,7 +28,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Twips.h"
 #include "app/Version.h"
-#include "tests/support/RecordingMessageBoxes.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
@@ -40,16 +40,10 @@ const QString kWelcome = QStringLiteral(
     "Wenn du bereit bist, klicke auf 'Weiter'. Du wirst zur Eingabe des Ordners aufgefordert, ab "
     "dem ich die Suche beginnen soll.");
 
-class FrmMainTest : public ::testing::Test {
+class FrmMainTest : public ::testing::Test, protected TestWindow<> {
 protected:
     FrmMainTest() {
         form.setExitAction([this] { ++exits; });
-    }
-
-    void showActive() {
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 
     template <typename T = QWidget>
@@ -59,8 +53,6 @@ protected:
         return widget;
     }
 
-    RecordingMessageBoxes boxes;
-    FrmMain form{boxes};
     int exits = 0;
 };
 
@@ -80,7 +72,7 @@ TEST_F(FrmMainTest, WindowIsFixedMinimisableTopLevelWithCaption) {
 }
 
 TEST_F(FrmMainTest, OpensCentredWithFocusOnCmdRechts) {
-    showActive();
+    ASSERT_TRUE(showActive());
     const QRect screen = form.screen()->availableGeometry();
     const QPoint offset = form.geometry().center() - screen.center();
     // Qt centres the framed window; allow for the frame it assumes.
@@ -320,7 +312,7 @@ const std::string kTopRaised = std::to_string(twips(2723));
 class ScreenTest : public FrmMainTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(ScreenTest, WritesExactlyItsRow) {
-    showActive();
+    ASSERT_TRUE(showActive());
     // Start from a state that every row changes: focus away from cmdRechts, cmdRechts disabled
     // and cmdLinks reading something else.
     form.txtSek()->show();
@@ -456,7 +448,7 @@ TEST_F(FrmMainTest, StackingPutsEarlierListedControlsInFront) {
     }
     // What the player sees where they overlap.
     form.showQuizScreen();
-    showActive();
+    ASSERT_TRUE(showActive());
     EXPECT_EQ(form.childAt(form.cmdTipp()->geometry().center()), form.cmdTipp());
     const QPoint underFalsch = form.lblFalsch()->geometry().topLeft() + QPoint(2, 2);
     EXPECT_EQ(form.childAt(underFalsch), form.lblFalsch());
@@ -464,7 +456,7 @@ TEST_F(FrmMainTest, StackingPutsEarlierListedControlsInFront) {
 }
 
 TEST_F(FrmMainTest, TabOrderSkipsHiddenControls) {
-    showActive();
+    ASSERT_TRUE(showActive());
     auto tabWalk = [&](int steps) {
         std::vector<std::string> names;
         for (int i = 0; i < steps; ++i) {
@@ -506,7 +498,7 @@ TEST_F(FrmMainTest, EnterClicksTheFocusedButtonOrCmdRechtsAndEscapeEnds) {
     for (int k = 1; k <= 3; ++k) {
         form.cmd(k)->show();
     }
-    showActive();
+    ASSERT_TRUE(showActive());
     std::map<std::string, std::unique_ptr<QSignalSpy>> spies;
     for (auto* button : form.findChildren<QPushButton*>()) {
         spies[button->objectName().toStdString()] =
@@ -532,7 +524,7 @@ TEST_F(FrmMainTest, EnterClicksTheFocusedButtonOrCmdRechtsAndEscapeEnds) {
 }
 
 TEST_F(FrmMainTest, EnterDoesNothingWhileCmdRechtsIsDisabled) {
-    showActive();
+    ASSERT_TRUE(showActive());
     form.showSearchingScreen();
     QSignalSpy clicks(form.cmdRechts(), &QPushButton::clicked);
     QTest::keyClick(&form, Qt::Key_Return);
@@ -541,7 +533,7 @@ TEST_F(FrmMainTest, EnterDoesNothingWhileCmdRechtsIsDisabled) {
 }
 
 TEST_F(FrmMainTest, AccessKeysClickTheirButtons) {
-    showActive();
+    ASSERT_TRUE(showActive());
     // Through the window, so that Qt's shortcut map sees the keys as it sees the player's. An
     // access key clicks after a short animation, hence the waits.
     QWindow* window = form.windowHandle();
@@ -562,7 +554,7 @@ TEST_F(FrmMainTest, CmdLinksAndTheCloseBoxEndTheProgramOnEveryScreen) {
     void (FrmMain::*screens[])() = {&FrmMain::showWelcomeScreen, &FrmMain::showSearchingScreen,
                                     &FrmMain::showNoFilesScreen,
                                     &FrmMain::showSearchCancelledScreen, &FrmMain::showQuizScreen};
-    showActive();
+    ASSERT_TRUE(showActive());
     int expected = 0;
     for (auto screen : screens) {
         (form.*screen)();
@@ -582,7 +574,7 @@ const QString kInfoText =
                    "Ich freue mich über Feedback an " TONLOTTO_MAIL " .");
 
 TEST_F(FrmMainTest, InfoBoxFromImgMicAndCmdInfoOnEveryScreen) {
-    showActive();
+    ASSERT_TRUE(showActive());
     auto before = snapshot(form);
     QTest::mouseClick(form.imgMic(), Qt::LeftButton);
     QTest::mouseClick(form.cmdInfo(), Qt::LeftButton);
@@ -621,7 +613,7 @@ TEST_F(FrmMainTest, SpinnerUpperArrowRaisesAndLowerArrowLowers) {
         {9999, true, 9999}, {0, false, 0}, {9998, true, 9999}, {1, false, 0},
     };
     form.showQuizScreen();
-    showActive();
+    ASSERT_TRUE(showActive());
     QScrollBar* bar = form.VScroll1();
     const QPoint upper(bar->width() / 2, 2);
     const QPoint lower(bar->width() / 2, bar->height() - 3);
@@ -690,7 +682,7 @@ void choose(QMenu& menu, const QString& entry) {
 // The test runs with LANG=C: the texts come from the catalogue built into the game.
 TEST_F(FrmMainTest, ToolkitMenusSpeakGermanWhateverTheLocale) {
     form.showQuizScreen();
-    showActive();
+    ASSERT_TRUE(showActive());
     std::string fieldMenu;
     rightClickMenu(form.txtSek(), QPoint(4, 4), [&](QMenu& menu) {
         fieldMenu = entries(menu);
@@ -760,7 +752,7 @@ TEST_F(FrmMainTest, SpinnerMenuGoesTheBarsWayAndLeavesNoButtonHeld) {
         {nullptr, 4, 4},                // dismissed
     };
     form.showQuizScreen();
-    showActive();
+    ASSERT_TRUE(showActive());
     QScrollBar* bar = form.VScroll1();
     const QPoint upper(bar->width() / 2, 2);
     const QPoint lower(bar->width() / 2, bar->height() - 3);

@@ -13,7 +13,7 @@
 #include "browse/FolderList.h"
 #include "browse/FrmBrowse.h"
 #include "tests/browse/ScriptedDrives.h"
-#include "tests/support/RecordingMessageBoxes.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
@@ -22,12 +22,12 @@ namespace {
 TEST(FrmBrowseAccessibilityTest, EveryControlIsNamedAndTheListsAreLabelled) {
     QTemporaryDir top;
     ASSERT_TRUE(top.isValid());
-    RecordingMessageBoxes boxes;
-    FrmMain form{boxes};
+    TestWindow window;
+    FrmMain& form = window.form;
     ScriptedDrives drives;
     drives.driveList = {{top.path().toStdString(), QStringLiteral("MUSIK")}};
     drives.current = top.path().toStdString();
-    FrmBrowse chooser(form, drives, boxes, [](const std::string&) {});
+    FrmBrowse chooser(form, drives, window.boxes, [](const std::string&) {});
 
     struct Row {
         QWidget* control;

@@ -21,7 +21,7 @@
 #include "browse/FolderList.h"
 #include "tests/browse/ScriptedDrives.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/RecordingMessageBoxes.h"
+#include "tests/support/TestWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +40,7 @@ struct MainScreen {
 
 // The main window offscreen, and over it the chooser on drives of folders in a temporary folder:
 // drive A with A/music (the current folder) holding rock and pop, and drive B with B/songs.
-class FrmBrowseTest : public ::testing::Test {
+class FrmBrowseTest : public ::testing::Test, protected TestWindow<> {
 protected:
     void SetUp() override {
         top = m_temp.path();
@@ -95,9 +95,6 @@ protected:
     TempFolder m_temp;
     fs::path top;
     std::string driveA, music, driveB;
-
-    RecordingMessageBoxes boxes;
-    FrmMain form{boxes};
 
     ScriptedDrives drives;
     std::unique_ptr<FrmBrowse> chooser;

@@ -16,7 +16,7 @@
 
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
-#include "player/Mp3Stream.h"
+#include "player/AudioStream.h"
 #include "tests/fuzz/MemoryFile.h"
 
 namespace {
@@ -37,18 +37,19 @@ bool isWellFormed(const QString& text) {
     return QStringView(text).isValidUtf16();
 }
 
+// Decoded by the stream the player opens for it.
 void decodeStretch(const std::string& path) {
-    Mp3Stream stream(path);
-    const AudioFormat format = stream.format();
+    const std::unique_ptr<AudioStream> stream = openAudioStream(path);
+    const AudioFormat format = stream->format();
     require(format.channels == 1 || format.channels == 2, "one or two channels");
     require(format.sampleRate > 0, "a sample rate");
     std::vector<float> block(kBlockFrames * static_cast<std::size_t>(format.channels));
     std::size_t decoded = 0;
     while (decoded < kStretchFrames) {
-        const std::size_t got = stream.read(block.data(), kBlockFrames);
+        const std::size_t got = stream->read(block.data(), kBlockFrames);
         require(got <= kBlockFrames, "read gives at most the frames asked for");
         if (got == 0) {
-            require(stream.read(block.data(), kBlockFrames) == 0, "an ended clip stays ended");
+            require(stream->read(block.data(), kBlockFrames) == 0, "an ended clip stays ended");
             break;
         }
         decoded += got;
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         player.setFileName(path);
     } catch (const std::exception&) {
-        // Refused as no playable MP3: nothing plays and no tag text comes.
+        // Refused as not playable: nothing plays and no tag text comes.
         require(player.clipInfo(MediaPlayer::kClipTitle).isEmpty() &&
                     player.clipInfo(MediaPlayer::kClipAuthor).isEmpty(),
                 "a refused file gives no tag text");

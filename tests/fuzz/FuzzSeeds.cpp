@@ -1,6 +1,7 @@
 // Writes the fuzzers' seed corpora into the folder given, one folder per fuzzer, made from the
-// game's own kinds of input (listing lines, tagged MP3 tones). They join the corpora kept in the
-// source tree, so that a fuzzer always starts from the shapes the game's tests make today.
+// game's own kinds of input (listing lines, tagged MP3 tones, and the WAV, FLAC and Ogg songs that
+// may sit under an .mp3 name). They join the corpora kept in the source tree, so that a fuzzer
+// always starts from the shapes the game's tests make today.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 
 #include "tests/support/Mp3Fixtures.h"
+#include "tests/support/SoundFileFixtures.h"
 
 namespace {
 
@@ -69,6 +71,31 @@ int main(int argc, char** argv) {
         const fs::path song = makeToneMp3(songs, name, tone, tags);
         for (const char* fuzzer : {"FuzzPlayerOpen", "FuzzClipTags"}) {
             fs::create_directories(root / fuzzer);
+            fs::copy_file(song, root / fuzzer / name, fs::copy_options::overwrite_existing);
+        }
+    }
+    struct OtherSong {
+        SoundFileKind kind;
+        ToneSpec tone;
+        TagPlace tags = TagPlace::OwnTags;
+    };
+    // Short enough to stay under the fuzzer's input size limit.
+    const std::vector<OtherSong> others = {
+        {SoundFileKind::Wav, {440.0, 0.1, 0.02, 22050, 1}},
+        {SoundFileKind::Wav, {523.0, 0.05, 0.0, 8000, 6}},
+        {SoundFileKind::Flac, {660.0, 0.2, 0.05, 44100, 2}},
+        {SoundFileKind::Flac, {330.0, 0.1, 0.0, 16000, 1}, TagPlace::Id3v2Ahead},
+        {SoundFileKind::OggVorbis, {440.0, 0.3, 0.05, 44100, 2}},
+        {SoundFileKind::OggVorbis, {880.0, 0.2, 0.0, 48000, 3}},
+        {SoundFileKind::OggOpus, {440.0, 0.3, 0.05, 48000, 2}},
+        {SoundFileKind::OggOpus, {523.0, 0.2, 0.0, 16000, 1}},
+        {SoundFileKind::OggOpus, {660.0, 0.1, 0.0, 48000, 2}, TagPlace::Id3v2Ahead},
+    };
+    for (const OtherSong& other : others) {
+        const std::string name = "seed" + std::to_string(n++) + ".mp3";
+        const fs::path song =
+            makeToneSoundFile(songs, name, other.kind, other.tone, "Interpret", "Titel");
+        for (const char* fuzzer : {"FuzzPlayerOpen", "FuzzClipTags"}) {
             fs::copy_file(song, root / fuzzer / name, fs::copy_options::overwrite_existing);
         }
     }

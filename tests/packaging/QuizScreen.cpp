@@ -23,6 +23,7 @@
 #include "quiz/Game.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/support/TestWindow.h"
 
 namespace {
 
@@ -54,13 +55,13 @@ int main(int argc, char** argv) {
 
     MediaPlayer mp1(makeSdlOutput());
     MediaPlayer id3(makeSdlOutput());
-    QtMessageBoxes boxes;
+    TestWindow<QtMessageBoxes> window;
+    FrmMain& form = window.form;
     // The round shows the songs in index order and plays "Klara Kling - Tanz im Regen".
     ScriptedRandom random;
     random.queue = {0.1, 0.5, 0.9, 0.5};
     SteadyClock clock;
     EventPump pump;
-    FrmMain form(boxes);
     // Ending the game ends the process at once; the songs go first.
     const auto endWith = [&folder](int status) {
         folder.remove();
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     };
     form.setExitAction([endWith] { endWith(0); });
     SongIndex index(songs);
-    Game game({form, mp1, id3, index, random, clock, pump, boxes, [] {}});
+    Game game({form, mp1, id3, index, random, clock, pump, window.boxes, [] {}});
 
     form.show();
     QTimer::singleShot(0, form.cmdRechts(), &QPushButton::click);

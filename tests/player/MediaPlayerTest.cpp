@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QTemporaryDir>
@@ -18,12 +19,18 @@
 #include "player/SdlOutput.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/Mp3Fixtures.h"
+#include "tests/support/SoundFileFixtures.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr auto kPatience = 20s;
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 // A player on a capturing output; the output stays reachable for the checks.
 struct CapturedPlayer {
@@ -157,6 +164,45 @@ TEST_F(MediaPlayerTest, RateSwitchTakesEffectWithinATenthOfASecond) {
     EXPECT_GT(delaySec, -0.03);
 }
 
+// What was stretched ahead at the old tempo is stretched again at the new one: the song goes on
+// from where it was heard, nothing lost and nothing repeated, also once the clip has been decoded
+// to its end. The clip's length then gives the recording's length.
+TEST_F(MediaPlayerTest, TempoSwitchesLoseAndRepeatNothing) {
+    const struct {
+        const char* name;
+        double clipSec;
+        std::vector<std::pair<double, double>> switches;  // at this much heard, this rate
+    } cases[] = {
+        {"to double midway", 2.0, {{0.6, 2.0}}},
+        {"to double and back", 2.0, {{0.6, 2.0}, {0.9, 1.0}}},
+        {"back and forth quickly", 2.0, {{0.3, 2.0}, {0.35, 1.0}, {0.4, 2.0}, {0.45, 1.0}}},
+        {"to double with the clip decoded to its end", 0.5, {{0.42, 2.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tone("clip.mp3", {.hz = 440.0, .seconds = c.clipSec});
+        CapturedPlayer p(2.0);
+        p.player->setFileName(path);
+        p.player->play();
+        // Heard and song seconds at the last switch, and the rate since.
+        double heardSec = 0.0;
+        double songSec = 0.0;
+        double rate = 1.0;
+        for (const auto& [atSec, newRate] : c.switches) {
+            ASSERT_TRUE(
+                p.capture->waitForFrames(static_cast<std::size_t>(atSec * 44100), kPatience));
+            p.player->setRate(newRate);
+            const double nowSec = static_cast<double>(p.capture->framesRecorded()) / 44100.0;
+            songSec += (nowSec - heardSec) * rate;
+            heardSec = nowSec;
+            rate = newRate;
+        }
+        const auto r = playToEnd(p);
+        const double expectedSec = heardSec + (c.clipSec - songSec) / rate;
+        EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, expectedSec, 0.03);
+    }
+}
+
 TEST_F(MediaPlayerTest, RateReadsOneUntilSetThenTheValueLastSet) {
     CapturedPlayer p;
     EXPECT_EQ(p.player->rate(), 1.0);
@@ -255,12 +301,38 @@ TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
         in.read(head.data(), static_cast<std::streamsize>(head.size()));
     }
     std::filesystem::create_directory(d / "folder.mp3");
+    // Tells the kind of file it claims to be by its first bytes, then nothing that decodes.
+    const auto claiming = [&](const std::string& magic) { return magic + randomBytes(5, 8192); };
+    const std::string id3v2Header("ID3\x03\x00\x00\x00\x00\x00\x10", 10);
+    // Real Ogg files that end inside their headers, which take the first few kilobytes.
+    const auto cutOgg = [&](const std::string& name, SoundFileKind kind) {
+        return write(
+            name,
+            fileBytes(makeToneSoundFile(d, name, kind, {.sampleRate = 48000})).substr(0, 1000));
+    };
     const std::vector<std::string> bad = {
         write("empty.mp3", ""),
         write("garbage.mp3", randomBytes(1, 65536)),
         write("lookalike.mp3", randomBytes(1217, 4096 + 1217 * 37)),
         write("text.mp3", "Dies ist kein Lied, sondern ein Text.\r\nZweite Zeile\r\n"),
         write("cut.mp3", head),
+        write("riff.mp3", claiming(std::string("RIFF\x24\x00\x01\x00WAVEfmt ", 16))),
+        write("flac.mp3", claiming("fLaC")),
+        write("ogg.mp3", claiming(std::string("OggS\x00\x02", 6))),
+        write("vorbis.mp3", claiming(std::string("OggS\x00\x02", 6) + std::string(20, '\0') +
+                                     std::string("\x01\x1e\x01vorbis", 10))),
+        write("opus.mp3", claiming(std::string("OggS\x00\x02", 6) + std::string(20, '\0') +
+                                   std::string("\x01\x13OpusHead", 10))),
+        cutOgg("vorbiscut.mp3", SoundFileKind::OggVorbis),
+        cutOgg("opuscut.mp3", SoundFileKind::OggOpus),
+        write("tagged.mp3", id3v2Header + std::string(16, '\0') + claiming("fLaC")),
+        makeToneSoundFile(d, "noframes.mp3", SoundFileKind::Wav, {.seconds = 0.0}).string(),
+        // Rates no stage after the decoder takes.
+        makeToneSoundFile(d, "fast.mp3", SoundFileKind::Wav, {.seconds = 0.1, .sampleRate = 384000})
+            .string(),
+        makeToneSoundFile(d, "slow.mp3", SoundFileKind::Wav,
+                          {.hz = 100.0, .seconds = 1.0, .sampleRate = 500})
+            .string(),
         (d / "missing.mp3").string(),
         (d / "folder.mp3").string(),
     };
@@ -305,6 +377,44 @@ TEST_F(MediaPlayerTest, DamagedStretchMidwayIsSkipped) {
     EXPECT_EQ(r.channels, 2);
     // Only the damaged 2000 bytes are lost, 1/8 s at 128 kbit/s.
     EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 2.0 - 2000.0 * 8 / 128000, 0.06);
+}
+
+// Ogg files may chain streams one after the other; a later link cut within its headers ends the
+// song there instead of costing the links before it.
+TEST_F(MediaPlayerTest, OggChainPlaysItsLinksUpToADamagedOne) {
+    struct Case {
+        const char* label;
+        SoundFileKind kind;
+        std::size_t secondLinkBytes;  // 0 for all of it
+        double seconds;
+    };
+    const Case cases[] = {
+        {"Vorbis, both links whole", SoundFileKind::OggVorbis, 0, 2.0},
+        {"Vorbis, second link cut", SoundFileKind::OggVorbis, 1000, 1.0},
+        {"Opus, second link cut", SoundFileKind::OggOpus, 1000, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto link = [&](const std::string& name, double hz) {
+            return fileBytes(makeToneSoundFile(dir(), name, c.kind,
+                                               {.hz = hz, .seconds = 1.0, .sampleRate = 48000}));
+        };
+        const std::string second = link("second.ogg", 660.0);
+        const std::string path = (dir() / "chain.mp3").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << link("first.ogg", 440.0)
+            << (c.secondLinkBytes == 0 ? second : second.substr(0, c.secondLinkBytes));
+        CapturedPlayer p;
+        p.player->setFileName(path);
+        const auto r = playToEnd(p);
+        EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, c.seconds, 0.05);
+        const auto firstSecond = static_cast<std::size_t>(r.sampleRate) * 9 / 10;
+        EXPECT_NEAR(dominantFrequencyHz(r, 0, firstSecond), 440.0, 4.0);
+        if (c.seconds > 1.5) {
+            EXPECT_NEAR(dominantFrequencyHz(r, frameCount(r) - firstSecond, firstSecond), 660.0,
+                        6.0);
+        }
+    }
 }
 
 TEST_F(MediaPlayerTest, ClipInfoReadsAuthorAndTitle) {
@@ -428,6 +538,136 @@ TEST_F(MediaPlayerTest, CallsInAnyOrderWhilePlayingLeaveThePlayerSound) {
         EXPECT_NEAR(dominantFrequencyHz(r, 0, frameCount(r)), 880.0, 8.0);
     }
 }
+
+// A tagger that goes by the .mp3 name puts an ID3v2 tag ahead of any content: the audio behind
+// it plays, and the tag's text is the clip's.
+TEST_F(MediaPlayerTest, OtherFormatsBehindAnId3v2TagPlayAndShowItsText) {
+    struct Case {
+        const char* label;
+        SoundFileKind kind;
+        int sampleRate;
+    };
+    const Case cases[] = {{"Wav", SoundFileKind::Wav, 44100},
+                          {"OggVorbis", SoundFileKind::OggVorbis, 44100},
+                          {"OggOpus", SoundFileKind::OggOpus, 48000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CapturedPlayer p;
+        p.player->setFileName(
+            makeToneSoundFile(dir(), "tagged.mp3", c.kind,
+                              {.hz = 523.0, .seconds = 0.5, .sampleRate = c.sampleRate}, "Nena",
+                              "99 Luftballons", TagPlace::Id3v2Ahead)
+                .string());
+        EXPECT_EQ(p.player->clipInfo(MediaPlayer::kClipAuthor), "Nena");
+        EXPECT_EQ(p.player->clipInfo(MediaPlayer::kClipTitle), "99 Luftballons");
+        const auto r = playToEnd(p);
+        EXPECT_EQ(r.sampleRate, c.sampleRate);
+        EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 0.5, 0.05);
+        EXPECT_NEAR(dominantFrequencyHz(r, 0, frameCount(r)), 523.0, 5.0);
+    }
+}
+
+// Songs that are no MPEG audio, each under an .mp3 name: the player goes by their content.
+struct OtherFormat {
+    const char* label;
+    SoundFileKind kind;
+    int sampleRate;
+    int channels;
+    int playedChannels;
+    TagPlace tags = TagPlace::OwnTags;
+};
+
+const OtherFormat kOtherFormats[] = {
+    {"Wav", SoundFileKind::Wav, 44100, 2, 2},
+    {"MonoWav", SoundFileKind::Wav, 22050, 1, 1},
+    {"Wav192kHz", SoundFileKind::Wav, 192000, 2, 2},
+    {"SixChannelWavAsItsMonoMix", SoundFileKind::Wav, 48000, 6, 1},
+    {"Flac", SoundFileKind::Flac, 44100, 2, 2},
+    {"FlacBehindAnId3v2Tag", SoundFileKind::Flac, 48000, 2, 2, TagPlace::Id3v2Ahead},
+    {"OggVorbis", SoundFileKind::OggVorbis, 44100, 2, 2},
+    {"MonoOggVorbis", SoundFileKind::OggVorbis, 32000, 1, 1},
+    {"SixChannelOggVorbisAsItsMonoMix", SoundFileKind::OggVorbis, 48000, 6, 1},
+    {"OggOpus", SoundFileKind::OggOpus, 48000, 2, 2},
+    {"MonoOggOpus", SoundFileKind::OggOpus, 48000, 1, 1},
+    {"SixChannelOggOpusAsItsMonoMix", SoundFileKind::OggOpus, 48000, 6, 1},
+};
+
+class OtherFormatTest : public MediaPlayerTest, public ::testing::WithParamInterface<OtherFormat> {
+protected:
+    std::string song(const ToneSpec& sound, const std::string& artist = {},
+                     const std::string& title = {}) const {
+        const OtherFormat& f = GetParam();
+        ToneSpec shaped = sound;
+        shaped.sampleRate = f.sampleRate;
+        shaped.channels = f.channels;
+        return makeToneSoundFile(dir(), "song.mp3", f.kind, shaped, artist, title, f.tags).string();
+    }
+
+    static double seconds(const CaptureOutput::Recording& r, std::size_t frames) {
+        return static_cast<double>(frames) / r.sampleRate;
+    }
+};
+
+TEST_P(OtherFormatTest, PlaysHaltsAndGoesOnFromThere) {
+    CapturedPlayer p(4.0);
+    p.player->setFileName(song({.hz = 440.0, .seconds = 2.0, .secondHz = 660.0}));
+    p.player->play();
+    ASSERT_TRUE(
+        p.capture->waitForFrames(static_cast<std::size_t>(GetParam().sampleRate / 2), kPatience));
+    p.player->halt();
+    const std::size_t atHalt = p.capture->framesRecorded();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(p.capture->framesRecorded(), atHalt);
+
+    const auto r = playToEnd(p);
+    EXPECT_EQ(r.sampleRate, GetParam().sampleRate);
+    EXPECT_EQ(r.channels, GetParam().playedChannels);
+    EXPECT_NEAR(seconds(r, frameCount(r)), 2.0, 0.05);
+    const std::size_t onset = onsetOf(r, 660.0);
+    EXPECT_NEAR(seconds(r, onset), 1.0, 0.05);
+    EXPECT_NEAR(dominantFrequencyHz(r, 0, onset), 440.0, 4.0);
+    // The level of the half-scale tone; a Vorbis encoder low-passes the sixth (LFE) channel.
+    EXPECT_NEAR(rmsLevel(r, 0, onset), 0.5 / std::sqrt(2.0), 0.07);
+}
+
+TEST_P(OtherFormatTest, LeadingSilenceIsSkipped) {
+    CapturedPlayer p;
+    p.player->setFileName(song({.hz = 440.0, .seconds = 1.0, .leadingSilenceSec = 2.0}));
+    const auto r = playToEnd(p);
+    EXPECT_GT(rmsLevel(r, 0, static_cast<std::size_t>(r.sampleRate / 100)), 0.1);
+    EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, 0.05);
+}
+
+TEST_P(OtherFormatTest, DoubleRateKeepsThePitchAndHalvesTheTime) {
+    CapturedPlayer p;
+    p.player->setRate(2.0);
+    p.player->setFileName(song({.hz = 440.0, .seconds = 2.0, .secondHz = 660.0}));
+    const auto r = playToEnd(p);
+    EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, 0.05);
+    const std::size_t onset = onsetOf(r, 660.0);
+    EXPECT_NEAR(seconds(r, onset), 0.5, 0.05);
+    EXPECT_NEAR(dominantFrequencyHz(r, 0, onset), 440.0, 4.0);
+    EXPECT_NEAR(dominantFrequencyHz(r, onset, frameCount(r) - onset), 660.0, 6.0);
+}
+
+TEST_P(OtherFormatTest, ClipInfoReadsTheFormatsOwnTags) {
+    CapturedPlayer id3;
+    id3.player->setFileName(song({.seconds = 0.2}, "Die Ärzte", "Männer ♪"));
+    EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipAuthor), "Die Ärzte");
+    EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipTitle), "Männer ♪");
+
+    id3.player->setFileName(song({.seconds = 0.2}, "", "Über den Wolken"));
+    EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipAuthor), "");
+    EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipTitle), "Über den Wolken");
+
+    id3.player->setFileName(song({.seconds = 0.2}));
+    EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipAuthor), "");
+    EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipTitle), "");
+    EXPECT_EQ(id3.capture->opens(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderAnMp3Name, OtherFormatTest, ::testing::ValuesIn(kOtherFormats),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // An output whose device cannot be opened.
 class BrokenOutput final : public AudioOutput {

@@ -20,7 +20,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // Listens through SDL's disk driver, which writes what the card would sound into a file, in
-// real time.
+// real time. The driver starts its file anew each time the device opens, and the device is open
+// only while the player plays.
 class SdlOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,13 +112,12 @@ TEST_F(SdlOutputTest, PlaysTheToneForItsTimeAndAtDoubleSpeed) {
     EXPECT_NEAR(static_cast<double>(last - first) / 44100.0, 1.0, 0.03);
     EXPECT_NEAR(dominantFrequencyHz(normal, first, last - first), 440.0, 3.0);
 
-    const std::uintmax_t mark = soundFileSize();
     mp1.setFileName(tone("b.mp3", {.hz = 660.0, .seconds = 1.0}));
     mp1.setRate(2.0);
     mp1.play();
-    waitForCard(mark, 0.8);
+    waitForCard(0, 0.8);
     mp1.halt();
-    const auto fast = heard(mark, 44100, 2);
+    const auto fast = heard(0, 44100, 2);
     const auto [fastFirst, fastLast] = audibleStretch(fast);
     ASSERT_LT(fastFirst, fastLast);
     EXPECT_NEAR(static_cast<double>(fastLast - fastFirst) / 44100.0, 0.5, 0.03);
@@ -132,14 +132,16 @@ TEST_F(SdlOutputTest, HaltSilencesTheCardAtOnce) {
     std::this_thread::sleep_for(400ms);
     mp1.halt();
     const std::chrono::duration<double> played = std::chrono::steady_clock::now() - start;
+    const std::uintmax_t atHalt = soundFileSize();
     std::this_thread::sleep_for(300ms);
 
+    // The halt closed the card: nothing more is written, not even silence.
+    EXPECT_EQ(soundFileSize(), atHalt);
     const auto r = heard(0, 44100, 2);
     const auto [first, last] = audibleStretch(r);
     ASSERT_LT(first, last);
-    // The card goes on writing silence after the halt; the tone ran no longer than it was let,
-    // give or take what the card already held and a loaded machine's scheduling (the clip is 3 s).
-    EXPECT_GT(frameCount(r), last + 4410);
+    // The tone ran no longer than it was let, give or take what the card already held and a
+    // loaded machine's scheduling (the clip is 3 s).
     EXPECT_LT(static_cast<double>(last - first) / 44100.0, played.count() + 0.1);
 }
 

@@ -52,7 +52,7 @@ protected:
     GameFixture m_fx{1.0};
 };
 
-TEST_F(ForeignFileNameTest, LatinOneAndUtf8NamesBothPlayUnderReadableCaptions) {
+TEST_F(ForeignFileNameTest, LatinOneAndUtf8NamesBothPlayUnderReadableCaptionsAndAnswers) {
     fs::create_directories(m_fx.folder() / "Musik");
     for (const NamedSong& song : kSongs) {
         m_fx.song("Musik/" + song.nameBytes, {.hz = song.hz, .seconds = 3.0});
@@ -60,18 +60,30 @@ TEST_F(ForeignFileNameTest, LatinOneAndUtf8NamesBothPlayUnderReadableCaptions) {
     listMusic();
 
     m_fx.clock.step = 0.0;
+    m_fx.pump.onServe = [&] {
+        if (m_fx.mp1Output->waitForFrames(44100 / 2, 5s)) {
+            m_fx.clock.now += 100.0;
+        }
+    };
+    // Each round is started the way a player goes on: the first by cmdRechts, the next by an
+    // answer (here a wrong one, whose box names the song just played).
+    const NamedSong* previous = nullptr;
     std::set<std::string> sounded;
-    for (const double line : {0.25, 0.75}) {
+    for (const double line : {0.25, 0.75, 0.25}) {
         // Candidates: the drawn line, the other one, the drawn one again; the first one plays.
         m_fx.random.queue = {line, 1.0 - line, line, 0.1};
         m_fx.mp1Output->clearRecording();
-        m_fx.pump.onServe = [&] {
-            if (m_fx.mp1Output->waitForFrames(44100 / 2, 5s)) {
-                m_fx.clock.now += 100.0;
-            }
-        };
-        m_fx.clickRechts();
-        m_fx.pump.onServe = nullptr;
+        m_fx.boxes.shown.clear();
+        if (previous == nullptr) {
+            m_fx.clickRechts();
+        } else {
+            m_fx.clickAnswer(2);
+            ASSERT_EQ(m_fx.boxes.shown.size(), 1u);
+            const QString told = m_fx.boxes.shown[0].text;
+            EXPECT_TRUE(
+                told.contains(QString::fromUtf8(previous->caption) + QStringLiteral(".mp3")))
+                << told.toStdString();
+        }
 
         const std::string played = m_fx.mp1.fileName();
         const NamedSong* song = nullptr;
@@ -90,8 +102,10 @@ TEST_F(ForeignFileNameTest, LatinOneAndUtf8NamesBothPlayUnderReadableCaptions) {
         const std::set<QString> captions = {m_fx.form.cmd(1)->text(), m_fx.form.cmd(2)->text()};
         EXPECT_EQ(captions, (std::set<QString>{QString::fromUtf8(kSongs[0].caption),
                                                QString::fromUtf8(kSongs[1].caption)}));
+        previous = song;
     }
-    // Each line played in its own round: neither round had to start over with another line.
+    m_fx.pump.onServe = nullptr;
+    // Each line played in its own round: no round had to start over with another line.
     EXPECT_EQ(sounded, (std::set<std::string>{kSongs[0].caption, kSongs[1].caption}));
 }
 

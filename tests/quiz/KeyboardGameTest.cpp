@@ -27,7 +27,7 @@ protected:
                  fx.song("Zweites Lied.mp3", {.hz = 550.0}, {"Bert", "Mittag", TagKind::Id3v2}),
                  fx.song("Drittes Lied.mp3", {.hz = 660.0}, {"Cora", "Abend", TagKind::Id3v2})};
         fx.writeIndex(songs);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&fx.form));
+        ASSERT_TRUE(fx.showActive());
     }
 
     // The next round draws lines 1, 2, 3 onto the buttons and plays button `played`.

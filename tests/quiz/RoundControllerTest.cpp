@@ -308,6 +308,61 @@ TEST_F(RoundControllerTest, MissingSongMakesTheRoundStartOverWithNewCandidates) 
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
 
+// Songs under .mp3 names that hold WAV, FLAC or Ogg play in their rounds like MP3s, with their tag
+// text on the buttons; none makes its round start over.
+TEST_F(RoundControllerTest, SongsOfOtherFormatsUnderMp3NamesPlayInTheirRounds) {
+    struct Other {
+        const char* name;
+        SoundFileKind kind;
+        int sampleRate;
+        double hz;
+    };
+    const Other others[] = {{"Wave.mp3", SoundFileKind::Wav, 44100, 440.0},
+                            {"Flac.mp3", SoundFileKind::Flac, 44100, 550.0},
+                            {"Vorbis.MP3", SoundFileKind::OggVorbis, 32000, 660.0},
+                            {"Opus.mp3", SoundFileKind::OggOpus, 48000, 770.0}};
+    std::vector<QString> tagTexts;
+    for (const Other& o : others) {
+        songs.push_back(fx.song(o.name, o.kind,
+                                {.hz = o.hz, .seconds = 1.0, .sampleRate = o.sampleRate},
+                                std::string("Interpret ") + o.name, "Titel"));
+        tagTexts.push_back(QStringLiteral("Interpret %1 - Titel").arg(o.name));
+    }
+    fx.writeIndex(songs);
+    fx.form.chkID3()->setChecked(true);
+    fx.clock.step = 0.0;
+    fx.pump.realWait = true;
+    fx.pump.onServe = [&] {
+        if (fx.mp1Output->framesRecorded() >= 8000) {
+            fx.clock.now += 100.0;
+        }
+    };
+    // A song that does not play makes the round start over; time passing with the draws lets
+    // the restarts give up instead of going on for ever.
+    fx.random.onDraw = [&] { fx.clock.now += 0.1; };
+    // Round k plays line k, the first candidate; each round's first line differs from the last
+    // line drawn before it.
+    const std::vector<std::vector<int>> lines = {{1, 2, 3}, {2, 3, 4}, {3, 4, 1}, {4, 1, 2}};
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        SCOPED_TRACE(others[k].name);
+        scriptRound(fx.random, 4, lines[k], 0.1);
+        fx.mp1Output->clearRecording();
+
+        fx.clickRechts();
+
+        EXPECT_EQ(fx.random.draws, static_cast<int>(4 * (k + 1)));
+        EXPECT_EQ(fx.mp1.fileName(), songs[k]);
+        const auto line = [&](int i) {
+            return tagTexts[static_cast<std::size_t>(lines[k][i] - 1)];
+        };
+        EXPECT_EQ(captions(fx.form), (std::vector<QString>{line(0), line(1), line(2)}));
+        const CaptureOutput::Recording heard = fx.mp1Output->recording();
+        ASSERT_GE(fx.mp1Output->framesRecorded(), 8000u);
+        EXPECT_NEAR(dominantFrequencyHz(heard, 0, 8000), others[k].hz, 10.0);
+    }
+    EXPECT_TRUE(fx.boxes.shown.empty());
+}
+
 // The screen a click starts from when no line of the index names a song that plays.
 enum class Before { Welcome, SearchDone, Quiz };
 

@@ -374,11 +374,12 @@ TEST(NoAudioDeviceTest, OneReportAndTheGameGoesOnSilently) {
     }
     MediaPlayer mp1(makeSdlOutput());
     MediaPlayer id3(makeSdlOutput());
-    RecordingMessageBoxes boxes;
+    TestWindow window;
+    FrmMain& form = window.form;
+    RecordingMessageBoxes& boxes = window.boxes;
     ScriptedRandom random;
     ScriptedClock clock(1000.0, 0.25);
     FixturePump pump;
-    FrmMain form(boxes);
     SongIndex index(folder);
     Game game({form, mp1, id3, index, random, clock, pump, boxes, [] {}});
     form.show();

@@ -10,14 +10,14 @@
 #include "app/FrmMain.h"
 #include "search/SongSearch.h"
 #include "tests/support/ScriptedClock.h"
-#include "tests/support/SilentWindow.h"
+#include "tests/support/TestWindow.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
         return 2;
     }
     QApplication app(argc, argv);
-    SilentWindow window;
+    TestWindow<QtMessageBoxes> window;
     FrmMain& form = window.form;
 
     ScriptedClock clock(0.0);

@@ -25,7 +25,7 @@
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
 #include "search/SongSearch.h"
-#include "tests/support/RecordingMessageBoxes.h"
+#include "tests/support/TestWindow.h"
 #include "tests/support/ScriptedClock.h"
 #include "tests/index/FileBytes.h"
 
@@ -51,7 +51,7 @@ std::vector<std::string> sortedLines(const std::string& bytes) {
 // One pass of the wait: lets the test look at the window and move the clock.
 class ScriptedPump final : public EventPump {
 public:
-    void serveOnce() override {
+    void serveOnce(double /*longestSleepSec*/) override {
         ++passes;
         if (onPass) {
             onPass(passes);
@@ -62,9 +62,9 @@ public:
     std::function<void(int pass)> onPass;
 };
 
-class SongSearchTest : public ::testing::Test {
+class SongSearchTest : public ::testing::Test, protected TestWindow<> {
 protected:
-    SongSearchTest() : form(boxes) {
+    SongSearchTest() {
         form.setExitAction([] { ADD_FAILURE() << "the search ended the program"; });
         m_temp.setAutoRemove(false);
         base = fs::path(m_temp.path().toStdString());
@@ -99,8 +99,6 @@ protected:
 
     std::string head() const { return form.lblHead()->text().toStdString(); }
 
-    RecordingMessageBoxes boxes;
-    FrmMain form;
     ScriptedClock clock{1000.0};
     ScriptedPump pump;
     fs::path base;

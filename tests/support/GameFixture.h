@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,22 +22,24 @@
 #include "quiz/RoundController.h"
 #include "quiz/RoundState.h"
 #include "tests/support/Mp3Fixtures.h"
-#include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/ScriptedClock.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/support/SoundFileFixtures.h"
+#include "tests/support/TestWindow.h"
 
 // A wait pass for tests: onServe (if set) acts first, as a player would between two passes; then
 // the pending events are served. By default it does not sleep, so thousands of passes stay fast;
-// realWait makes it the game's own pass (which sleeps up to 10 ms while nothing happens).
+// realWait makes it the game's own pass, which sleeps until an event comes, here for at most
+// 10 ms: the scripted clock does not move by itself, so the test must get to act again soon.
 class FixturePump final : public EventPump {
 public:
-    void serveOnce() override {
+    void serveOnce(double longestSleepSec) override {
         ++passes;
         if (onServe) {
             onServe();
         }
         if (realWait) {
-            EventPump::serveOnce();
+            EventPump::serveOnce(std::min(longestSleepSec, 0.01));
         } else {
             QCoreApplication::processEvents();
         }
@@ -47,13 +50,13 @@ public:
     long passes = 0;
 };
 
-// The real game offscreen: the main window with both players on capturing outputs, scripted
-// chance, clock and message boxes, the song index in a temporary folder, and every quiz handler
-// wired by Game. The folder chooser is a fake that counts its calls and runs onFolderChooser
-// (a test can write an index there, as the search would).
+// The real game offscreen: the test window (the main window with recorded message boxes), both
+// players on capturing outputs, scripted chance and clock, the song index in a temporary folder,
+// and every quiz handler wired by Game. The folder chooser is a fake that counts its calls and runs
+// onFolderChooser (a test can write an index there, as the search would).
 //
 // Songs are made with song(); the index is written with writeIndex() or writeIndexBytes().
-class GameFixture {
+class GameFixture : public TestWindow<> {
 public:
     // pace: how many times faster than real time the capturing outputs pull audio.
     explicit GameFixture(double pace = 20.0)
@@ -61,7 +64,6 @@ public:
           id3Output(new CaptureOutput(pace)),
           mp1(std::unique_ptr<AudioOutput>(mp1Output)),
           id3(std::unique_ptr<AudioOutput>(id3Output)),
-          form(boxes),
           index(folder()),
           game({form, mp1, id3, index, random, clock, pump, boxes, [this] {
                     ++folderChooserCalls;
@@ -85,6 +87,11 @@ public:
     // Makes an MP3 tone in the folder and returns its full path as the index holds it.
     std::string song(const std::string& name, const ToneSpec& tone = {}, const TagSpec& tags = {}) {
         return makeToneMp3(folder(), name, tone, tags).string();
+    }
+    // The same for a WAV, FLAC or Ogg song, whatever its name says.
+    std::string song(const std::string& name, SoundFileKind kind, const ToneSpec& tone,
+                     const std::string& artist, const std::string& title) {
+        return makeToneSoundFile(folder(), name, kind, tone, artist, title).string();
     }
 
     // The index with these lines, each ended by CR LF as the listing writes them.
@@ -126,11 +133,9 @@ public:
     CaptureOutput* id3Output;  // owned by id3
     MediaPlayer mp1;
     MediaPlayer id3;
-    RecordingMessageBoxes boxes;
     ScriptedRandom random;
     ScriptedClock clock;
     FixturePump pump;
-    FrmMain form;
     SongIndex index;
     int folderChooserCalls = 0;
     std::function<void()> onFolderChooser;

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <numbers>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
@@ -30,27 +29,15 @@ ToneKey keyOf(const ToneSpec& tone) {
             tone.secondHz, tone.vbr};
 }
 
-// 16-bit little-endian PCM at half scale: the lead-in silent, then the tone.
+// 16-bit little-endian PCM, as lame reads it.
 std::vector<char> rawPcm(const ToneSpec& tone) {
-    const auto leadFrames = static_cast<std::size_t>(tone.leadingSilenceSec * tone.sampleRate);
-    const auto toneFrames = static_cast<std::size_t>(tone.seconds * tone.sampleRate);
+    const std::vector<float> samples = toneSamples(tone);
     std::vector<char> bytes;
-    bytes.reserve((leadFrames + toneFrames) * static_cast<std::size_t>(tone.channels) * 2);
-    auto put = [&](double value) {
+    bytes.reserve(samples.size() * 2);
+    for (float value : samples) {
         const auto sample = static_cast<std::int16_t>(std::lround(value * 32767.0));
-        for (int c = 0; c < tone.channels; ++c) {
-            bytes.push_back(static_cast<char>(sample & 0xff));
-            bytes.push_back(static_cast<char>((sample >> 8) & 0xff));
-        }
-    };
-    for (std::size_t i = 0; i < leadFrames; ++i) {
-        put(0.0);
-    }
-    double phase = 0.0;
-    for (std::size_t i = 0; i < toneFrames; ++i) {
-        const bool second = tone.secondHz > 0.0 && i >= toneFrames / 2;
-        phase += 2.0 * std::numbers::pi * (second ? tone.secondHz : tone.hz) / tone.sampleRate;
-        put(0.5 * std::sin(phase));
+        bytes.push_back(static_cast<char>(sample & 0xff));
+        bytes.push_back(static_cast<char>((sample >> 8) & 0xff));
     }
     return bytes;
 }

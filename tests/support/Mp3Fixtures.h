@@ -4,17 +4,9 @@
 #include <filesystem>
 #include <string>
 
-// MP3 files made at test time: sine tones of a given pitch, encoded with lame, tagged as asked.
-struct ToneSpec {
-    double hz = 440.0;
-    double seconds = 2.0;
-    double leadingSilenceSec = 0.0;
-    int sampleRate = 44100;
-    int channels = 2;
-    double secondHz = 0.0;  // when set, the second half of the tone has this pitch
-    bool vbr = false;
-};
+#include "tests/support/ToneSamples.h"
 
+// MP3 files made at test time: sine tones of a given pitch, encoded with lame, tagged as asked.
 enum class TagKind { None, Id3v2, Id3v2Utf16, Id3v1, Ape };
 
 struct TagSpec {

@@ -13,7 +13,7 @@
 #include "index/SongIndex.h"
 #include "search/SongSearch.h"
 #include "player/MediaPlayer.h"
-#include "player/SdlOutput.h"
+#include "player/SystemOutput.h"
 #include "quiz/Game.h"
 
 int main(int argc, char** argv) {
@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     installGermanToolkitTexts(app);
 
-    MediaPlayer mp1(makeSdlOutput());
-    MediaPlayer id3(makeSdlOutput());
+    MediaPlayer mp1(makeSystemOutput());
+    MediaPlayer id3(makeSystemOutput());
     QtMessageBoxes boxes;
     MersenneRandomSource random;
     SteadyClock clock;

@@ -1,0 +1,426 @@
+#!/usr/bin/env python3
+"""CPU and sound timing of the real game on a real sound server, against mpg123 in the same run.
+
+Starts a private PulseAudio daemon with a null sink (its own runtime folder and home, nothing of
+the machine's sound touched), starts the game on it, plays snippets by clicking as a player would
+(xdotool), and measures the game's CPU per thread from /proc/PID/task/*/stat and schedstat for:
+a snippet at rate 1, a snippet held at double speed with cmdSpeed, and 6 s on the quiz screen
+after the snippet has ended. Then `mpg123 -o pulse` plays the same file for the same seconds.
+The sink's monitor is recorded with parec throughout, for click -> first sound, cmdSpeed ->
+double tempo heard, and release -> silence.
+
+Usage:
+  bench/app/real-sound.py build/bin/tonlotto [--sdl] [--runtime-dir DIR]
+--sdl runs the game on SDL's PulseAudio driver instead of its own sound-server output. Without
+DISPLAY the benchmark starts an Xvfb server of its own for the game.
+Takes a little over a minute per output; it is no test.
+"""
+import argparse
+import array
+import bisect
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+RATE = 44100
+TICK = os.sysconf("SC_CLK_TCK")
+SNIPPET_SEC = 12
+WINDOW_SEC = 10.0
+IDLE_SEC = 6.0
+# Tone bursts: on 60 ms, off 40 ms, so onsets come every 100 ms at rate 1 and every 50 ms at 2.
+BURST_ON_SEC, BURST_PERIOD_SEC = 0.06, 0.1
+SONG_SEC = 60
+
+
+def twips(v):
+    return (v + 7) // 15 if v >= 0 else -((-v + 7) // 15)
+
+
+def centre(left, top, width, height):
+    return twips(left) + twips(width) // 2, twips(top) + twips(height) // 2
+
+
+# The controls' places in the main window, in twips as the form lays them out.
+CMD_RECHTS = centre(5520, 4510, 1455, 375)
+CMD_SPEED = centre(2040 + 120, 3525 + 240, 1455, 375)
+CMD_REPEAT = centre(2040 + 1680, 3525 + 240, 1455, 375)
+TXT_SEK = centre(-105 + 2190, 4260 + 270, 525, 315)
+
+
+class Recorder:
+    """The sink's monitor as mono floats. The monitor gets the samples when the sink mixes them,
+    so the wall time at which a stretch arrived is the time the sink played it."""
+
+    def __init__(self, env):
+        self.samples = array.array("f")
+        self.ends, self.arrivals = [], []  # per chunk: samples so far, wall time it came
+        self.proc = subprocess.Popen(
+            ["parec", "-d", "tonlotto_bench.monitor", "--raw", "--format=float32le",
+             "--channels=1", f"--rate={RATE}", "--latency-msec=1"],
+            stdout=subprocess.PIPE, env=env)
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        pending = b""
+        while True:
+            chunk = os.read(self.proc.stdout.fileno(), 1 << 16)
+            now = time.monotonic()
+            if not chunk:
+                return
+            pending += chunk
+            whole = len(pending) // 4 * 4
+            self.samples.frombytes(pending[:whole])
+            pending = pending[whole:]
+            self.ends.append(len(self.samples))
+            self.arrivals.append(now)
+
+    def index(self, wall):
+        """The first sample that arrived after `wall`."""
+        chunk = bisect.bisect_right(self.arrivals, wall)
+        return self.ends[chunk - 1] if chunk > 0 else 0
+
+    def wall(self, index):
+        chunk = bisect.bisect_right(self.ends, index)
+        return self.arrivals[min(chunk, len(self.arrivals) - 1)]
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def loud(samples, start, length):
+    return max((abs(s) for s in samples[start:start + length]), default=0.0) > 0.05
+
+
+def first_sound(rec, after):
+    """Wall time of the first audible 1 ms after `after`."""
+    step = RATE // 1000
+    i = rec.index(after)
+    while i + step < len(rec.samples):
+        if loud(rec.samples, i, step):
+            return rec.wall(i)
+        i += step
+    return None
+
+
+def silent_from(rec, after, hold=0.2):
+    """Wall time from which the sink stays silent for `hold` seconds, looking from `after`."""
+    step = RATE // 1000
+    i = rec.index(after)
+    quiet_since = None
+    while i + step < len(rec.samples):
+        if loud(rec.samples, i, step):
+            quiet_since = None
+        elif quiet_since is None:
+            quiet_since = i
+        elif i - quiet_since >= hold * RATE:
+            return rec.wall(quiet_since)
+        i += step
+    return None
+
+
+def edges(rec, start, end, quiet_ms=8):
+    """Wall times where a burst begins or ends (a burst begins after at least `quiet_ms` of
+    silence and ends when that much silence follows), between two wall times."""
+    step = RATE // 1000
+    found, quiet, inside = [], quiet_ms, False
+    for i in range(rec.index(start), min(rec.index(end), len(rec.samples) - step), step):
+        if loud(rec.samples, i, step):
+            if not inside:
+                found.append(rec.wall(i))
+                inside = True
+            quiet = 0
+        else:
+            quiet += 1
+            if inside and quiet == quiet_ms:
+                found.append(rec.wall(i - (quiet_ms - 1) * step))
+                inside = False
+    return found
+
+
+def double_tempo_heard(rec, pressed):
+    """(latest, earliest) wall time at which the new tempo was heard: the first burst edge after
+    the press that is off the grid the bursts keep at rate 1, and the last one still on it. The
+    edges come every 40 or 60 ms, which is the bracket's width."""
+    times = edges(rec, pressed - 1.0, pressed + 1.0)
+    bursts = [a for a, b in zip(times, times[1:])
+              if b < pressed and abs(b - a - BURST_ON_SEC) < 0.008]
+    if len(bursts) < 3:
+        return None
+    base = bursts[-1]  # the last burst that began before the press
+
+    def off_grid(t):
+        phase = (t - base) % BURST_PERIOD_SEC
+        return min(min(abs(phase - g), BURST_PERIOD_SEC - abs(phase - g))
+                   for g in (0.0, BURST_ON_SEC)) > 0.008
+
+    last_good = pressed
+    for t in times:
+        if t > pressed:
+            if off_grid(t):
+                return t, last_good
+            last_good = t
+    return None
+
+
+def ms_or_none(event, start):
+    if isinstance(event, tuple):
+        return (event[0] - start) * 1000, (event[1] - start) * 1000
+    return (event - start) * 1000 if event is not None else None
+
+
+def thread_cpu(pid):
+    """Per thread: name, CPU seconds from stat (clock ticks), CPU seconds from schedstat (ns)."""
+    threads = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                stat = f.read()
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                ns = int(f.read().split()[0])
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        ticks = int(fields[11]) + int(fields[12])
+        threads[tid] = (name, ticks / TICK, ns / 1e9)
+    return threads
+
+
+def measure(pid, seconds):
+    before = thread_cpu(pid)
+    start = time.monotonic()
+    time.sleep(seconds)
+    after = thread_cpu(pid)
+    wall = time.monotonic() - start
+    rows = []
+    for tid, (name, ticks, ns) in after.items():
+        b = before.get(tid, (name, 0.0, 0.0))
+        rows.append((name, tid, 100 * (ticks - b[1]) / wall, 100 * (ns - b[2]) / wall))
+    gone = [(n, t) for t, (n, _, _) in before.items() if t not in after]
+    return rows, gone
+
+
+def report(what, rows, gone, peer=None):
+    stat = sum(r[2] for r in rows)
+    sched = sum(r[3] for r in rows)
+    line = f"{what}: {stat:.2f} % of one core (stat), {sched:.3f} % (schedstat)"
+    if peer is not None:
+        line += f"; ratio to mpg123: {stat / peer[0]:.2f} (stat), {sched / peer[1]:.2f} (schedstat)" \
+            if peer[0] > 0 else f"; ratio to mpg123 (schedstat): {sched / peer[1]:.2f}"
+    print(line)
+    for name, tid, s, n in sorted(rows, key=lambda r: -r[3]):
+        if n >= 0.001:
+            print(f"    {name:<16} {s:6.2f} % (stat) {n:7.3f} % (schedstat)")
+    for name, _ in gone:
+        print(f"    {name:<16} ended during the window")
+    return stat, sched
+
+
+XDOTOOL_MS = []
+
+
+def xdo(*args):
+    """Runs xdotool; gives the time it returned, when its events have been sent."""
+    start = time.monotonic()
+    subprocess.run(["xdotool", *args], check=True)
+    done = time.monotonic()
+    XDOTOOL_MS.append((done - start) * 1000)
+    return done
+
+
+def click(window, at, button_action="click"):
+    x, y = at
+    return xdo("mousemove", "--window", window, str(x), str(y), button_action, "1")
+
+
+def make_song(folder):
+    wav = os.path.join(folder, "song.wav")
+    mp3 = os.path.join(folder, "Bench - Takt.mp3")
+    chord = ["sine", "440", "sine", "660", "sine", "880"]
+    burst = os.path.join(folder, "burst.wav")
+    gap = os.path.join(folder, "gap.wav")
+    subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "2", burst, "synth", str(BURST_ON_SEC),
+                    *chord, "remix", "-", "-", "gain", "-n", "-6"], check=True)
+    subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "2", gap, "trim", "0",
+                    str(BURST_PERIOD_SEC - BURST_ON_SEC)], check=True)
+    periods = int(SONG_SEC / BURST_PERIOD_SEC)
+    subprocess.run(["sox", *([burst, gap] * periods), wav], check=True)
+    subprocess.run(["lame", "--quiet", "-b", "128", wav, mp3], check=True)
+    return mp3
+
+
+def start_server(runtime, env):
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    server = subprocess.Popen(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+         "-L", "module-null-sink sink_name=tonlotto_bench",
+         "-L", "module-native-protocol-unix auth-anonymous=1",
+         "-L", "module-always-sink"],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(200):
+        if subprocess.run(["pactl", "info"], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0:
+            subprocess.run(["pactl", "set-default-sink", "tonlotto_bench"], env=env, check=True)
+            return server
+        time.sleep(0.05)
+    server.kill()
+    sys.exit("the sound server did not start")
+
+
+def start_display():
+    """An Xvfb server of the benchmark's own; gives it and its display name."""
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
+                               "-nolisten", "tcp"], pass_fds=(write,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        server.kill()
+        sys.exit("Xvfb did not start")
+    return server, f":{number}"
+
+
+def wait_for_window(pid):
+    for _ in range(400):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid),
+                                "--name", "TonLotto"], capture_output=True, text=True)
+        if found.returncode == 0 and found.stdout.split():
+            return found.stdout.split()[0]
+        time.sleep(0.025)
+    sys.exit("the game window did not show")
+
+
+def run_game(game, env, folder, rec, sdl):
+    genv = dict(env)
+    genv.pop("SDL_AUDIODRIVER", None)
+    if sdl:
+        genv["SDL_AUDIODRIVER"] = "pulseaudio"
+    proc = subprocess.Popen([game], cwd=folder, env=genv)
+    window = wait_for_window(proc.pid)
+    time.sleep(1.0)
+    print(f"== game on {'SDL (PulseAudio driver)' if sdl else 'its sound-server output'}")
+    # The welcome screen, nothing played yet.
+    rows, gone = measure(proc.pid, IDLE_SEC / 2)
+    report("welcome screen", rows, gone)
+
+    # A long snippet: type its seconds into txtSek once the quiz screen is up.
+    click(window, CMD_RECHTS)
+    time.sleep(0.5)
+    click(window, TXT_SEK)
+    xdo("key", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace")
+    xdo("type", str(SNIPPET_SEC))
+    time.sleep(5.0)  # the first, short snippet ends
+    results = {}
+    clicked = click(window, CMD_RECHTS)
+    time.sleep(1.0)
+    results["rate 1"] = measure(proc.pid, WINDOW_SEC)
+    pressed = click(window, CMD_SPEED, "mousedown")
+    time.sleep(0.5)
+    results["double"] = measure(proc.pid, WINDOW_SEC)
+    released = click(window, CMD_SPEED, "mouseup")
+    time.sleep(SNIPPET_SEC + 0.5)  # the rest of the wait, silent
+    results["idle"] = measure(proc.pid, IDLE_SEC)
+
+    timing = {"click -> sound": [ms_or_none(first_sound(rec, clicked), clicked)],
+              "cmdSpeed -> double tempo heard": [ms_or_none(double_tempo_heard(rec, pressed),
+                                                            pressed)],
+              "release -> silent": [ms_or_none(silent_from(rec, released), released)]}
+    # Two more rounds for the medians: click, hold cmdSpeed a moment, release.
+    for _ in range(2):
+        clicked = click(window, CMD_RECHTS)
+        time.sleep(1.0)
+        pressed = click(window, CMD_SPEED, "mousedown")
+        time.sleep(1.0)
+        released = click(window, CMD_SPEED, "mouseup")
+        time.sleep(0.5)
+        timing["click -> sound"].append(ms_or_none(first_sound(rec, clicked), clicked))
+        timing["cmdSpeed -> double tempo heard"].append(
+            ms_or_none(double_tempo_heard(rec, pressed), pressed))
+        timing["release -> silent"].append(ms_or_none(silent_from(rec, released), released))
+    proc.send_signal(signal.SIGTERM)
+    proc.wait()
+    if os.environ.get("BENCH_DUMP"):
+        with open(os.environ["BENCH_DUMP"], "w") as f:
+            f.write(f"{len(rec.samples)} {clicked} {pressed} {released}\n")
+        rec.samples.tofile(open(os.environ["BENCH_DUMP"] + ".raw", "wb"))
+    return results, timing
+
+
+def run_mpg123(song, env, seconds):
+    proc = subprocess.Popen(["mpg123", "-q", "-o", "pulse", song], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    rows, gone = measure(proc.pid, seconds)
+    proc.kill()
+    proc.wait()
+    return rows, gone
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("game")
+    parser.add_argument("--sdl", action="store_true")
+    parser.add_argument("--runtime-dir")
+    args = parser.parse_args()
+    for tool in ("pulseaudio", "pactl", "parec", "mpg123", "xdotool", "sox", "lame", "Xvfb"):
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} is missing (scripts/install-deps --tests installs it)")
+    game = os.path.abspath(args.game)
+    display, display_server = os.environ.get("DISPLAY"), None
+    if not display:
+        display_server, display = start_display()
+        os.environ["DISPLAY"] = display  # for xdotool
+
+    with tempfile.TemporaryDirectory(prefix="tonlotto-sound-") as folder:
+        runtime = args.runtime_dir or os.path.join(folder, "runtime")
+        home = os.path.join(folder, "home")
+        os.makedirs(home)
+        env = {"PATH": os.environ["PATH"], "DISPLAY": display, "HOME": home,
+               "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
+        server = start_server(runtime, env)
+        try:
+            song = make_song(folder)
+            with open(os.path.join(folder, "TonLotto.idx"), "wb") as index:
+                index.write((song + "\r\n").encode() * 3)
+            rec = Recorder(env)
+            time.sleep(0.5)
+            results, timing = run_game(game, env, folder, rec, args.sdl)
+            peer_rows, peer_gone = run_mpg123(song, env, WINDOW_SEC)
+            rec.stop()
+        finally:
+            server.terminate()
+            server.wait()
+            if display_server is not None:
+                display_server.terminate()
+                display_server.wait()
+
+    print(f"== the same {WINDOW_SEC:.0f} s, same file, same server")
+    peer = report("mpg123 -o pulse", peer_rows, peer_gone)
+    report("game, snippet at rate 1", *results["rate 1"], peer=peer)
+    report("game, snippet held at double speed", *results["double"], peer=peer)
+    report(f"game, quiz screen {IDLE_SEC:.0f} s after the snippet ended", *results["idle"])
+    for what, values in timing.items():
+        brackets = [v for v in values if isinstance(v, tuple)]
+        found = [v[0] if isinstance(v, tuple) else v for v in values if v is not None]
+        shown = ", ".join("not found" if v is None else f"{v:.1f}" for v in
+                          (v[0] if isinstance(v, tuple) else v for v in values))
+        median = f"median {statistics.median(found):.1f} ms" if found else "not found"
+        extra = ""
+        if brackets:
+            extra = "; not yet heard at " + ", ".join(f"{b[1]:.1f}" for b in brackets) + " ms"
+        print(f"{what}: {median} ({shown}{extra})")
+    print(f"(times count from when xdotool returned; one xdotool call took "
+          f"{statistics.median(XDOTOOL_MS):.1f} ms in the median)")
+
+if __name__ == "__main__":
+    main()

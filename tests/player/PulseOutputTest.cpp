@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "player/AudioSource.h"
+#include "player/MediaPlayer.h"
+#include "player/PulseOutput.h"
+#include "tests/support/AudioAnalysis.h"
+#include "tests/support/Mp3Fixtures.h"
+#include "tests/support/ProcessThreads.h"
+#include "tests/support/TempFolder.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kRate = 44100;
+// A thread that wakes on a period of 10 ms switches in some 30 times over this stretch.
+constexpr auto kQuietStretch = 300ms;
+
+// A sound server of the test's own (PulseAudio with a null sink, in a private folder, reached
+// through PULSE_SERVER, so the machine's sound is never touched) and a recording of its sink.
+class PulseOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty() ||
+            QStandardPaths::findExecutable("parec").isEmpty()) {
+            GTEST_SKIP() << "needs pulseaudio and parec (pulseaudio-utils)";
+        }
+        const std::filesystem::path socket = m_folder.path() / "native";
+        m_sound = m_folder.path() / "sink.raw";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(m_folder.path().string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_folder.path().string()));
+        environment.insert("PULSE_SERVER", QString::fromStdString("unix:" + socket.string()));
+        m_server.setProcessEnvironment(environment);
+        m_server.start("pulseaudio",
+                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                        "--disable-shm", "-L", "module-null-sink sink_name=probe", "-L",
+                        QString::fromStdString("module-native-protocol-unix auth-anonymous=1 "
+                                               "socket=" +
+                                               socket.string())});
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(std::filesystem::exists(socket)) << "the server did not start";
+        setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
+        m_recorder.setProcessEnvironment(environment);
+        m_recorder.setStandardOutputFile(QString::fromStdString(m_sound.string()));
+        m_recorder.start("parec",
+                         {"-d", "probe.monitor", "--raw", "--format=float32le", "--channels=1",
+                          QString::number(kRate).prepend("--rate="), "--latency-msec=10"});
+        ASSERT_TRUE(m_recorder.waitForStarted());
+        ASSERT_TRUE(grows()) << "no recording";
+    }
+
+    void TearDown() override {
+        unsetenv("PULSE_SERVER");
+        for (QProcess* process : {&m_recorder, &m_server}) {
+            process->terminate();
+            process->waitForFinished();
+        }
+    }
+
+    std::string tone(const std::string& name, const ToneSpec& sound) const {
+        return makeToneMp3(m_folder.path(), name, sound).string();
+    }
+
+    std::size_t recordedFrames() const {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(m_sound, error);
+        return error ? 0 : static_cast<std::size_t>(bytes / sizeof(float));
+    }
+
+    bool grows() const {
+        const std::size_t before = recordedFrames();
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (recordedFrames() <= before + kRate / 50) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    // What the sink played over the next `stretch`.
+    CaptureOutput::Recording listen(std::chrono::milliseconds stretch) const {
+        const std::size_t from = recordedFrames();
+        std::this_thread::sleep_for(stretch);
+        CaptureOutput::Recording r{kRate, 1, {}};
+        std::ifstream in(m_sound, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(from * sizeof(float)));
+        float sample = 0.0F;
+        while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
+            r.samples.push_back(sample);
+        }
+        return r;
+    }
+
+    static double pitchOf(const CaptureOutput::Recording& r) {
+        return dominantFrequencyHz(r, 0, frameCount(r));
+    }
+
+    TempFolder m_folder;
+    std::filesystem::path m_sound;
+    QProcess m_server;
+    QProcess m_recorder;
+};
+
+TEST_F(PulseOutputTest, PlaysHaltsGoesOnAndSwitchesClipsOnARealServer) {
+    MediaPlayer player(std::make_unique<PulseOutput>());
+    bool failed = false;
+    player.setOutputFailureHandler([&](const QString&) { failed = true; });
+    player.setFileName(tone("a.mp3", {.hz = 440.0, .seconds = 5.0}));
+    player.play();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0);
+    ASSERT_FALSE(failed);
+
+    player.halt();
+    std::this_thread::sleep_for(50ms);
+    const long switches = switchesOfThreadsNamed("tonlotto-pulse");
+    EXPECT_LT(rmsLevel(listen(kQuietStretch), 0, kRate / 4), 0.001) << "sound after the halt";
+    EXPECT_EQ(switchesOfThreadsNamed("tonlotto-pulse"), switches) << "woke while halted";
+
+    player.play();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0) << "goes on after the halt";
+
+    player.setRate(2.0);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0) << "double speed keeps the pitch";
+
+    // A new clip: nothing of the old one that the server still held is heard.
+    player.setRate(1.0);
+    std::this_thread::sleep_for(300ms);
+    player.setFileName(tone("b.mp3", {.hz = 660.0, .seconds = 0.5}));
+    player.play();
+    const CaptureOutput::Recording b = listen(400ms);
+    ASSERT_GT(frameCount(b), static_cast<std::size_t>(kRate / 4));
+    EXPECT_NEAR(dominantFrequencyHz(b, 0, kRate / 12), 660.0, 20.0) << "the old clip went on";
+
+    // Past its end the clip is silent and the output asks for nothing more until the halt.
+    std::this_thread::sleep_for(300ms);
+    const long atEnd = switchesOfThreadsNamed("tonlotto-pulse");
+    EXPECT_LT(rmsLevel(listen(kQuietStretch), 0, kRate / 4), 0.001);
+    EXPECT_LE(switchesOfThreadsNamed("tonlotto-pulse"), atEnd + 2) << "woke on a period";
+    player.halt();
+    EXPECT_FALSE(failed);
+}
+
+TEST(PulseOutputFailureTest, NoSoundServerIsAFailureWithItsReason) {
+    // A server address where none listens, so neither this machine's server nor any other is
+    // reached.
+    TempFolder folder;
+    ASSERT_EQ(setenv("PULSE_SERVER", ("unix:" + (folder.path() / "keiner").string()).c_str(), 1),
+              0);
+    PulseOutput output;
+    struct Silence final : AudioSource {
+        std::size_t pull(float*, std::size_t) noexcept override { return 0; }
+        bool drained() const noexcept override { return true; }
+    } silence;
+    try {
+        output.open({kRate, 2}, silence);
+        ADD_FAILURE() << "opened without a server";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_NE(std::string(failure.what()).find("Tonserver"), std::string::npos)
+            << failure.what();
+    }
+    output.setPaused(false);  // harmless without a stream
+    output.setPaused(true);
+    unsetenv("PULSE_SERVER");
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/ToneSamples.h"
+
+// Songs in the other formats a player may hold under an .mp3 name, written at test time with
+// libsndfile.
+enum class SoundFileKind { Wav, Flac, OggVorbis, OggOpus };
+
+// Where artist and title go: into the kind's own tags, or into an ID3v2 tag ahead of the audio,
+// as a tagger that goes by the .mp3 name leaves it.
+enum class TagPlace { OwnTags, Id3v2Ahead };
+
+// Writes the tone as `kind` into dir/name with artist and title (UTF-8, empty for none) and
+// returns the full path. Opus takes only 8, 12, 16, 24 and 48 kHz.
+std::filesystem::path makeToneSoundFile(const std::filesystem::path& dir, const std::string& name,
+                                        SoundFileKind kind, const ToneSpec& tone = {},
+                                        const std::string& artist = {},
+                                        const std::string& title = {},
+                                        TagPlace place = TagPlace::OwnTags);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+// A sine tone of a given pitch and length, for the sound fixtures made at test time.
+struct ToneSpec {
+    double hz = 440.0;
+    double seconds = 2.0;
+    double leadingSilenceSec = 0.0;
+    int sampleRate = 44100;
+    int channels = 2;
+    double secondHz = 0.0;  // when set, the second half of the tone has this pitch
+    bool vbr = false;       // for MP3: variable bit rate
+};
+
+// The tone at half scale in every channel, interleaved, after its silent lead-in.
+std::vector<float> toneSamples(const ToneSpec& tone);
