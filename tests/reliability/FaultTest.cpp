@@ -52,7 +52,12 @@ std::vector<std::string> crlfLines(const std::string& bytes) {
     while (start < bytes.size()) {
         const std::size_t end = bytes.find("\r\n", start);
         if (end == std::string::npos) {
-            lines.push_back(bytes.substr(start));  // the partial line at the end
+            // The partial line at the end; a CR without its LF already ends the line.
+            std::string last = bytes.substr(start);
+            if (last.ends_with('\r')) {
+                last.pop_back();
+            }
+            lines.push_back(std::move(last));
             break;
         }
         lines.push_back(bytes.substr(start, end - start));
