@@ -34,6 +34,23 @@ struct Ending {
     std::chrono::milliseconds playing;
 };
 
+// The decode worker's context switches once it has gone quiet: the last samples taken before a
+// halt may still have it top up its ring, late on a loaded machine. A worker that wakes on a
+// period never goes quiet, and its count is returned after two seconds.
+long settledWorkerSwitches() {
+    long last = switchesOfThreadsNamed("tonlotto-play");
+    for (const auto giveUp = std::chrono::steady_clock::now() + 2s;
+         std::chrono::steady_clock::now() < giveUp;) {
+        std::this_thread::sleep_for(50ms);
+        const long now = switchesOfThreadsNamed("tonlotto-play");
+        if (now == last) {
+            break;
+        }
+        last = now;
+    }
+    return last;
+}
+
 class IdleOutputTest : public ::testing::TestWithParam<OutputKind> {
 protected:
     std::string tone(const std::string& name, const ToneSpec& sound) const {
@@ -65,10 +82,8 @@ TEST_P(IdleOutputTest, AfterHaltNoOutputThreadRunsAndTheWorkerSleeps) {
         player.halt();
 
         EXPECT_TRUE(threadsNamed(kind.threadPrefix).empty());
-        // The last samples taken before the halt may still have the worker top up its ring.
-        std::this_thread::sleep_for(50ms);
         ASSERT_EQ(threadsNamed("tonlotto-play").size(), 1U);
-        const long before = switchesOfThreadsNamed("tonlotto-play");
+        const long before = settledWorkerSwitches();
         std::this_thread::sleep_for(kQuietStretch);
         EXPECT_EQ(switchesOfThreadsNamed("tonlotto-play"), before) << "the worker woke";
         EXPECT_TRUE(threadsNamed(kind.threadPrefix).empty());
