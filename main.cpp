@@ -11,10 +11,10 @@
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
 #include "index/SongIndex.h"
-#include "search/SongSearch.h"
 #include "player/MediaPlayer.h"
 #include "player/SystemOutput.h"
 #include "quiz/Game.h"
+#include "search/SongSearch.h"
 
 int main(int argc, char** argv) {
     installExitOnSignals();

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QDialog>
 #include <array>
 #include <functional>
+
+#include <QDialog>
 
 class QCheckBox;
 class QFrame;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <string>
+
+#include <QString>
 
 // Author and title of a clip, from the tags its kind of file carries: ID3v2, APE or ID3v1 in MP3
 // (the first that has the field), RIFF INFO or ID3v2 in WAV, Vorbis comments in FLAC and Ogg;

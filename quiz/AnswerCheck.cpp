@@ -11,6 +11,7 @@
 #include "RoundController.h"
 #include "RoundState.h"
 #include "TagText.h"
+
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "index/SongIndex.h"

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 
 #include "RoundState.h"
+
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "player/MediaPlayer.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <optional>
+
+#include <QString>
 
 // Text to numbers as the classic runtime read them: under the system's number format, blanks
 // around the number ignored. Tests set the format with QLocale::setDefault.

@@ -20,6 +20,7 @@
 #include "FileNameCaption.h"
 #include "NumberText.h"
 #include "RoundState.h"
+
 #include "app/Clock.h"
 #include "app/EventPump.h"
 #include "app/FrmMain.h"

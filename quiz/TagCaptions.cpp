@@ -7,6 +7,7 @@
 
 #include "RoundState.h"
 #include "TagText.h"
+
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "player/MediaPlayer.h"

@@ -6,15 +6,15 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/RoundBench
 
-#include <sys/resource.h>
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QCheckBox>

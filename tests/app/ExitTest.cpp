@@ -7,11 +7,10 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,5 +1,3 @@
-#include "browse/FolderList.h"
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +8,7 @@
 #include <QLocale>
 #include <QTest>
 
+#include "browse/FolderList.h"
 #include "tests/browse/ScriptedDrives.h"
 #include "tests/support/TempFolder.h"
 

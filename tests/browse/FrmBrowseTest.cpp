@@ -1,5 +1,3 @@
-#include "browse/FrmBrowse.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -19,6 +17,7 @@
 #include "app/FrmMain.h"
 #include "app/Twips.h"
 #include "browse/FolderList.h"
+#include "browse/FrmBrowse.h"
 #include "tests/browse/ScriptedDrives.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWindow.h"

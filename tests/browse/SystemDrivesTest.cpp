@@ -1,5 +1,3 @@
-#include "browse/SystemDrives.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "browse/SystemDrives.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;

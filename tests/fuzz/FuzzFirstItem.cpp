@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "index/SongIndex.h"
 #include "index/FirstItem.h"
+#include "index/SongIndex.h"
 #include "tests/fuzz/MemoryFile.h"
 #include "tests/support/TempFolder.h"
 

@@ -14,9 +14,9 @@
 #include <QString>
 #include <QStringView>
 
+#include "player/AudioStream.h"
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
-#include "player/AudioStream.h"
 #include "tests/fuzz/MemoryFile.h"
 
 namespace {

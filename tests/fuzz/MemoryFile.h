@@ -1,13 +1,13 @@
 #pragma once
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 // A file that lives in memory only (memfd), reachable by a path as code that opens files by
 // name needs: each fuzz input replaces its bytes, with no disk involved.

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "index/LineReader.h"
 #include "tests/support/TempFolder.h"

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "index/SongIndex.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

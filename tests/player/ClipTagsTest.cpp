@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "player/RecentSamples.h"
 

@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
-#include "tests/support/GameFixture.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 

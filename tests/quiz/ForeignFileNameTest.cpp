@@ -1,17 +1,17 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <system_error>
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QPushButton>
 #include <QString>
 
-#include "tests/support/GameFixture.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/GameFixture.h"
 
 // Songs on a disk whose names are not all UTF-8, listed by the real listing program.
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "quiz/RoundState.h"
 #include "tests/support/GameFixture.h"

@@ -7,10 +7,10 @@
 // runtime aborts. As TSan does with vfork() itself, such a clone runs as a plain fork here; Qt
 // takes the same child path when it has to fork.
 
+#include <cstdarg>
+
 #include <sched.h>
 #include <sys/types.h>
-
-#include <cstdarg>
 
 extern "C" int __interceptor_clone(int (*fn)(void*), void* stack, int flags, void* arg,
                                    pid_t* parentTid, void* tls, pid_t* childTid);

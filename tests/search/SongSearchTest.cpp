@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -25,9 +24,9 @@
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
 #include "search/SongSearch.h"
-#include "tests/support/TestWindow.h"
-#include "tests/support/ScriptedClock.h"
 #include "tests/index/FileBytes.h"
+#include "tests/support/ScriptedClock.h"
+#include "tests/support/TestWindow.h"
 
 namespace fs = std::filesystem;
 
