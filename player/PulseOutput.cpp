@@ -104,19 +104,20 @@ void PulseOutput::connect() {
 }
 
 void PulseOutput::makeStream(const AudioFormat& format) {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(format.sampleRate),
-                              static_cast<std::uint8_t>(format.channels)};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE,
+                                      static_cast<std::uint32_t>(format.sampleRate),
+                                      static_cast<std::uint8_t>(format.channels)};
     pa_channel_map channels{};
-    pa_channel_map_init_extend(&channels, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    m_stream = pa_stream_new(m_context, "Ausschnitt", &spec, &channels);
+    pa_channel_map_init_extend(&channels, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    m_stream = pa_stream_new(m_context, "Ausschnitt", &sampleFormat, &channels);
     if (m_stream == nullptr) {
         throw pulseFailure("Der Tonserver nimmt keinen Ton an", m_context);
     }
     m_format = format;
     pa_stream_set_state_callback(m_stream, &PulseOutput::onStreamState, this);
     pa_stream_set_write_callback(m_stream, &PulseOutput::onWritable, this);
-    const auto bytes = [&spec](pa_usec_t usec) {
-        return static_cast<std::uint32_t>(pa_usec_to_bytes(usec, &spec));
+    const auto bytes = [&sampleFormat](pa_usec_t usec) {
+        return static_cast<std::uint32_t>(pa_usec_to_bytes(usec, &sampleFormat));
     };
     const pa_buffer_attr buffer{static_cast<std::uint32_t>(-1), bytes(kTargetUsec),
                                 bytes(kPrebufferUsec), bytes(kRequestUsec),

@@ -27,22 +27,23 @@ std::uint64_t systemClockSeed() {
 
 }  // namespace
 
-Game::Game(const GameParts& parts)
-    : m_form(parts.form),
-      m_state(std::make_unique<RoundState>(parts.mp1, parts.id3, parts.random)),
-      m_answerGate(std::make_unique<AnswerGate>(parts.form)),
-      m_rounds(std::make_unique<RoundController>(parts.form, *m_state, parts.index, parts.clock,
-                                                 parts.pump, parts.boxes, *m_answerGate,
-                                                 parts.showFolderChooser)),
-      m_answers(std::make_unique<AnswerCheck>(parts.form, *m_state, parts.boxes, *m_rounds,
-                                              *m_answerGate)),
-      m_cheats(std::make_unique<CheatControls>(parts.form, *m_state, parts.boxes)),
-      m_seconds(std::make_unique<SecondsField>(parts.form)) {
-    parts.random.seed(systemClockSeed());
+Game::Game(const GameDependencies& dependencies)
+    : m_form(dependencies.form),
+      m_state(
+          std::make_unique<RoundState>(dependencies.mp1, dependencies.id3, dependencies.random)),
+      m_answerGate(std::make_unique<AnswerGate>(dependencies.form)),
+      m_rounds(std::make_unique<RoundController>(
+          dependencies.form, *m_state, dependencies.index, dependencies.clock, dependencies.pump,
+          dependencies.boxes, *m_answerGate, dependencies.showFolderChooser)),
+      m_answers(std::make_unique<AnswerCheck>(dependencies.form, *m_state, dependencies.boxes,
+                                              *m_rounds, *m_answerGate)),
+      m_cheats(std::make_unique<CheatControls>(dependencies.form, *m_state, dependencies.boxes)),
+      m_seconds(std::make_unique<SecondsField>(dependencies.form)) {
+    dependencies.random.seed(systemClockSeed());
     // Only mp1 plays. Its first snippet opens the output; when that fails, the game goes on
     // without sound.
-    parts.mp1.setOutputFailureHandler(
-        [&form = parts.form, &boxes = parts.boxes](const QString& reason) {
+    dependencies.mp1.setOutputFailureHandler(
+        [&form = dependencies.form, &boxes = dependencies.boxes](const QString& reason) {
             boxes.show(&form, MessageBoxes::kWarning, QStringLiteral("Keine Tonausgabe"),
                        QStringLiteral("Es konnte keine Tonausgabe geöffnet werden, das Spiel läuft "
                                       "ohne Ton weiter.\r\n\r\nGrund: %1")

@@ -20,7 +20,7 @@ class SecondsField;
 class SongIndex;
 
 // Everything the game's handlers need from outside; main hands in the real ones, tests their own.
-struct GameParts {
+struct GameDependencies {
     FrmMain& form;
     MediaPlayer& mp1;  // plays the snippets
     MediaPlayer& id3;  // only reads tag text
@@ -37,7 +37,7 @@ struct GameParts {
 // player once when no sound output can be opened.
 class Game final {
 public:
-    explicit Game(const GameParts& parts);
+    explicit Game(const GameDependencies& dependencies);
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dir;
     const std::filesystem::path d = dir.path().toStdString();
-    const TagSpec tags{"Herbert Grönemeyer", "Männer", TagKind::Id3v2};
+    const TagContent tags{"Herbert Grönemeyer", "Männer", TagKind::Id3v2};
     const std::string a = makeToneMp3(d, "a.mp3", {.hz = 440.0, .seconds = 8.0}, tags).string();
     const std::string b = makeToneMp3(d, "b.mp3", {.hz = 660.0, .seconds = 8.0}, tags).string();
     // Long enough that double speed is still playing when the measurement ends.

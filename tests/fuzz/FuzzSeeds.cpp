@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
 
     const fs::path songs = root / "songs";
     fs::create_directories(songs);
-    const std::vector<std::pair<ToneSpec, TagSpec>> tones = {
+    const std::vector<std::pair<ToneShape, TagContent>> tones = {
         {{440.0, 0.2}, {}},
         {{523.0, 0.2, 0.0, 22050, 1}, {"Interpret", "Titel", TagKind::Id3v2}},
         {{660.0, 0.2, 0.05, 44100, 2}, {"Ärzte", "Schrei nach Liebe", TagKind::Id3v2Utf16}},
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     }
     struct OtherSong {
         SoundFileKind kind;
-        ToneSpec tone;
+        ToneShape tone;
         TagPlace tags = TagPlace::OwnTags;
     };
     // Short enough to stay under the fuzzer's input size limit.

@@ -53,7 +53,7 @@ long settledWorkerSwitches() {
 
 class IdleOutputTest : public ::testing::TestWithParam<OutputKind> {
 protected:
-    std::string tone(const std::string& name, const ToneSpec& sound) const {
+    std::string tone(const std::string& name, const ToneShape& sound) const {
         return makeToneMp3(m_dir.path().toStdString(), name, sound).string();
     }
 

@@ -50,7 +50,7 @@ protected:
 
     std::filesystem::path dir() const { return m_dir.path().toStdString(); }
 
-    std::string tone(const std::string& name, const ToneSpec& sound = {}) const {
+    std::string tone(const std::string& name, const ToneShape& sound = {}) const {
         return makeToneMp3(dir(), name, sound).string();
     }
 
@@ -420,7 +420,7 @@ TEST_F(MediaPlayerTest, OggChainPlaysItsLinksUpToADamagedOne) {
 TEST_F(MediaPlayerTest, ClipInfoReadsAuthorAndTitle) {
     struct Case {
         const char* name;
-        TagSpec tags;
+        TagContent tags;
         const char* author;
         const char* title;
     };
@@ -594,10 +594,10 @@ const OtherFormat kOtherFormats[] = {
 
 class OtherFormatTest : public MediaPlayerTest, public ::testing::WithParamInterface<OtherFormat> {
 protected:
-    std::string song(const ToneSpec& sound, const std::string& artist = {},
+    std::string song(const ToneShape& sound, const std::string& artist = {},
                      const std::string& title = {}) const {
         const OtherFormat& f = GetParam();
-        ToneSpec shaped = sound;
+        ToneShape shaped = sound;
         shaped.sampleRate = f.sampleRate;
         shaped.channels = f.channels;
         return makeToneSoundFile(dir(), "song.mp3", f.kind, shaped, artist, title, f.tags).string();

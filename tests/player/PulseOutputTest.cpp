@@ -72,7 +72,7 @@ protected:
         }
     }
 
-    std::string tone(const std::string& name, const ToneSpec& sound) const {
+    std::string tone(const std::string& name, const ToneShape& sound) const {
         return makeToneMp3(m_folder.path(), name, sound).string();
     }
 

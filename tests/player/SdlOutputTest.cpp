@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
 
-    std::string tone(const std::string& name, const ToneSpec& sound) const {
+    std::string tone(const std::string& name, const ToneShape& sound) const {
         return makeToneMp3(m_dir.path().toStdString(), name, sound).string();
     }
 

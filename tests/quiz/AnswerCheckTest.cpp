@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, IndexGoneTest,
 // The wrong answer's text: the played song's tags when the tag option is on, its path otherwise.
 struct TagTextCase {
     const char* name;
-    TagSpec tags;
+    TagContent tags;
     bool tagOption;
     const char* answer;  // nullptr: the full path
 };

@@ -85,11 +85,12 @@ public:
     std::filesystem::path indexPath() const { return folder() / std::string(SongIndex::kFileName); }
 
     // Makes an MP3 tone in the folder and returns its full path as the index holds it.
-    std::string song(const std::string& name, const ToneSpec& tone = {}, const TagSpec& tags = {}) {
+    std::string song(const std::string& name, const ToneShape& tone = {},
+                     const TagContent& tags = {}) {
         return makeToneMp3(folder(), name, tone, tags).string();
     }
     // The same for a WAV, FLAC or Ogg song, whatever its name says.
-    std::string song(const std::string& name, SoundFileKind kind, const ToneSpec& tone,
+    std::string song(const std::string& name, SoundFileKind kind, const ToneShape& tone,
                      const std::string& artist, const std::string& title) {
         return makeToneSoundFile(folder(), name, kind, tone, artist, title).string();
     }

@@ -24,13 +24,13 @@ namespace {
 
 using ToneKey = std::tuple<double, double, double, int, int, double, bool>;
 
-ToneKey keyOf(const ToneSpec& tone) {
+ToneKey keyOf(const ToneShape& tone) {
     return {tone.hz,       tone.seconds, tone.leadingSilenceSec, tone.sampleRate, tone.channels,
             tone.secondHz, tone.vbr};
 }
 
 // 16-bit little-endian PCM, as lame reads it.
-std::vector<char> rawPcm(const ToneSpec& tone) {
+std::vector<char> rawPcm(const ToneShape& tone) {
     const std::vector<float> samples = toneSamples(tone);
     std::vector<char> bytes;
     bytes.reserve(samples.size() * 2);
@@ -49,7 +49,7 @@ int cbrKbps(int sampleRate) {
     return sampleRate >= 16000 ? 64 : 32;
 }
 
-void encode(const ToneSpec& tone, const std::filesystem::path& target) {
+void encode(const ToneShape& tone, const std::filesystem::path& target) {
     const std::filesystem::path raw = target.string() + ".raw";
     {
         const std::vector<char> pcm = rawPcm(tone);
@@ -88,7 +88,7 @@ void encode(const ToneSpec& tone, const std::filesystem::path& target) {
 // Tones already encoded by this program, by their pitch, length and format.
 class ToneCache {
 public:
-    std::filesystem::path get(const ToneSpec& tone) {
+    std::filesystem::path get(const ToneShape& tone) {
         std::lock_guard lock(m_mutex);
         const ToneKey key = keyOf(tone);
         auto found = m_paths.find(key);
@@ -121,7 +121,7 @@ void addUtf16Frame(TagLib::ID3v2::Tag& tag, const char* id, const std::string& t
     tag.addFrame(frame);
 }
 
-void writeTags(const std::filesystem::path& path, const TagSpec& tags) {
+void writeTags(const std::filesystem::path& path, const TagContent& tags) {
     if (tags.kind == TagKind::None && tags.extraId3v2Bytes == 0) {
         return;
     }
@@ -177,7 +177,7 @@ void writeTags(const std::filesystem::path& path, const TagSpec& tags) {
 }  // namespace
 
 std::filesystem::path makeToneMp3(const std::filesystem::path& dir, const std::string& name,
-                                  const ToneSpec& tone, const TagSpec& tags) {
+                                  const ToneShape& tone, const TagContent& tags) {
     static ToneCache cache;
     const std::filesystem::path target = dir / name;
     std::filesystem::copy_file(cache.get(tone), target,

@@ -9,7 +9,7 @@
 // MP3 files made at test time: sine tones of a given pitch, encoded with lame, tagged as asked.
 enum class TagKind { None, Id3v2, Id3v2Utf16, Id3v1, Ape };
 
-struct TagSpec {
+struct TagContent {
     std::string artist;  // UTF-8
     std::string title;   // UTF-8
     TagKind kind = TagKind::None;
@@ -20,4 +20,4 @@ struct TagSpec {
 // Encodes the tone into dir/name (name is bytes: it may be any valid file name) and returns the
 // full path. Identical tones are encoded once per test program and copied.
 std::filesystem::path makeToneMp3(const std::filesystem::path& dir, const std::string& name,
-                                  const ToneSpec& tone = {}, const TagSpec& tags = {});
+                                  const ToneShape& tone = {}, const TagContent& tags = {});

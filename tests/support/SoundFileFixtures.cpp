@@ -25,7 +25,7 @@ int sndfileFormat(SoundFileKind kind) {
     throw std::logic_error("unknown sound file kind");
 }
 
-void writeWithSndfile(const std::filesystem::path& path, int format, const ToneSpec& tone,
+void writeWithSndfile(const std::filesystem::path& path, int format, const ToneShape& tone,
                       const std::string& artist, const std::string& title) {
     SF_INFO info{};
     info.samplerate = tone.sampleRate;
@@ -75,7 +75,7 @@ void prependId3v2(const std::filesystem::path& path, const std::string& artist,
 }  // namespace
 
 std::filesystem::path makeToneSoundFile(const std::filesystem::path& dir, const std::string& name,
-                                        SoundFileKind kind, const ToneSpec& tone,
+                                        SoundFileKind kind, const ToneShape& tone,
                                         const std::string& artist, const std::string& title,
                                         TagPlace place) {
     const std::filesystem::path path = dir / name;

@@ -16,7 +16,7 @@ enum class TagPlace { OwnTags, Id3v2Ahead };
 // Writes the tone as `kind` into dir/name with artist and title (UTF-8, empty for none) and
 // returns the full path. Opus takes only 8, 12, 16, 24 and 48 kHz.
 std::filesystem::path makeToneSoundFile(const std::filesystem::path& dir, const std::string& name,
-                                        SoundFileKind kind, const ToneSpec& tone = {},
+                                        SoundFileKind kind, const ToneShape& tone = {},
                                         const std::string& artist = {},
                                         const std::string& title = {},
                                         TagPlace place = TagPlace::OwnTags);

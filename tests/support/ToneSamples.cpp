@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <numbers>
 
-std::vector<float> toneSamples(const ToneSpec& tone) {
+std::vector<float> toneSamples(const ToneShape& tone) {
     const auto leadFrames = static_cast<std::size_t>(tone.leadingSilenceSec * tone.sampleRate);
     const auto toneFrames = static_cast<std::size_t>(tone.seconds * tone.sampleRate);
     const auto channels = static_cast<std::size_t>(tone.channels);

@@ -3,7 +3,7 @@
 #include <vector>
 
 // A sine tone of a given pitch and length, for the sound fixtures made at test time.
-struct ToneSpec {
+struct ToneShape {
     double hz = 440.0;
     double seconds = 2.0;
     double leadingSilenceSec = 0.0;
@@ -14,4 +14,4 @@ struct ToneSpec {
 };
 
 // The tone at half scale in every channel, interleaved, after its silent lead-in.
-std::vector<float> toneSamples(const ToneSpec& tone);
+std::vector<float> toneSamples(const ToneShape& tone);
