@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,15 @@ public:
 
 protected:
     AudioStream() = default;
+
+    // What a decoder probes, about 0.1 s at the usual rates; a file that decodes not even one
+    // frame of it is refused.
+    static constexpr std::size_t kProbeFrames = 4096;
+
+    // Closes a decoder's own handle on its file.
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
 
     // For the decoder's constructor, once it knows the format: decodes up to `frames` frames,
     // which read() hands out first. False when they hold no audio at all.

@@ -22,7 +22,6 @@ void CaptureOutput::open(const AudioFormat& format, AudioSource& source) {
     setPaused(true);
     std::lock_guard lock(m_mutex);
     m_source = &source;
-    m_paused = true;
     ++m_opens;
     m_recording.sampleRate = format.sampleRate;
     m_recording.channels = format.channels;

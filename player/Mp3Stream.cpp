@@ -11,7 +11,7 @@ namespace {
 
 // Four MPEG-1 layer III frames. Random bytes can look like one or two frames by chance, rarely
 // like four in a row, so the probe reads that far without resyncing.
-constexpr std::size_t kProbeFrames = 4 * 1152;
+constexpr std::size_t kProbeMp3Frames = 4 * 1152;
 
 mpg123_ssize_t readFile(void* file, void* buffer, std::size_t bytes) {
     auto* stream = static_cast<std::FILE*>(file);
@@ -59,7 +59,7 @@ Mp3Stream::Mp3Stream(const std::string& path) {
         if (mpg123_getformat(m_handle, &rate, &channels, &encoding) != MPG123_OK) {
             throw notPlayable(path, "keine MPEG-Audiodaten");
         }
-        if (!probe({static_cast<int>(rate), channels}, kProbeFrames) || m_damaged) {
+        if (!probe({static_cast<int>(rate), channels}, kProbeMp3Frames) || m_damaged) {
             throw notPlayable(path, "keine gültigen MPEG-Audiodaten");
         }
         // Past the probe, a damaged frame is skipped as players do, and a stretch in another

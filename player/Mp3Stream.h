@@ -20,12 +20,9 @@ private:
     // A damaged frame past the first few is skipped; a stream that changes its shape ends there.
     std::size_t decode(float* out, std::size_t frames) override;
 
-    struct CloseFile {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
     // Read by libmpg123 through the stream's buffer: it asks for single bytes while it looks for
     // the first frame, which would otherwise be a system call each.
-    std::unique_ptr<std::FILE, CloseFile> m_file;
+    std::unique_ptr<std::FILE, FileCloser> m_file;
     mpg123_handle_struct* m_handle = nullptr;
     bool m_ended = false;
     bool m_damaged = false;

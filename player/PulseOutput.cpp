@@ -42,16 +42,9 @@ private:
 }  // namespace
 
 PulseOutput::~PulseOutput() {
-    if (m_loop == nullptr) {
-        return;
+    if (m_loop != nullptr) {
+        shutDown();
     }
-    {
-        const LoopLock lock(m_loop);
-        dropStream();
-        disconnect();
-    }
-    pa_threaded_mainloop_stop(m_loop);
-    pa_threaded_mainloop_free(m_loop);
 }
 
 void PulseOutput::open(const AudioFormat& format, AudioSource& source) {
@@ -92,13 +85,7 @@ void PulseOutput::connect() {
     }
     if (!ready) {
         const std::runtime_error failure = pulseFailure("Der Tonserver antwortet nicht", m_context);
-        {
-            const LoopLock lock(m_loop);
-            disconnect();
-        }
-        pa_threaded_mainloop_stop(m_loop);
-        pa_threaded_mainloop_free(m_loop);
-        m_loop = nullptr;
+        shutDown();
         throw failure;
     }
 }
@@ -208,6 +195,17 @@ void PulseOutput::writeWhatFits() {
             pa_context_rttime_restart(m_context, m_retry, when);
         }
     }
+}
+
+void PulseOutput::shutDown() {
+    {
+        const LoopLock lock(m_loop);
+        dropStream();
+        disconnect();
+    }
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+    m_loop = nullptr;
 }
 
 void PulseOutput::dropStream() {

@@ -35,6 +35,8 @@ private:
                         void* self);
 
     void connect();
+    // Drops the stream and the connection and ends the loop's thread.
+    void shutDown();
     void makeStream(const AudioFormat& format);
     // The lock is held for these.
     void writeWhatFits();

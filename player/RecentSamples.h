@@ -13,9 +13,7 @@ public:
     RecentSamples(std::size_t capacityFrames, int channels);
 
     void append(const float* in, std::size_t frames);
-    // How many frames are kept: all appended so far, at most the capacity.
-    std::size_t frames() const { return m_keptFrames; }
-    // The last `frames` kept (at most frames()), oldest first, in up to two pieces.
+    // The last `frames` kept (at most all kept), oldest first, in up to two pieces.
     template <typename Use>
     void forLast(std::size_t frames, Use&& use) const {
         for (const std::span<const float> piece : last(frames)) {

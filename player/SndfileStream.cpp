@@ -6,9 +6,6 @@
 
 namespace {
 
-// About 0.1 s at the usual rates; a file that decodes not even one frame of it is refused.
-constexpr std::size_t kProbeFrames = 4096;
-
 bool isKind(int format, AudioContainer container) {
     switch (format & SF_FORMAT_TYPEMASK) {
         case SF_FORMAT_WAV:
@@ -57,10 +54,6 @@ sf_count_t tellSource(void* data) {
 }
 
 }  // namespace
-
-void SndfileStream::FileCloser::operator()(std::FILE* file) const {
-    std::fclose(file);
-}
 
 void SndfileStream::Closer::operator()(sf_private_tag* file) const {
     sf_close(file);

@@ -29,9 +29,6 @@ public:
     };
 
 private:
-    struct FileCloser {
-        void operator()(std::FILE* file) const;
-    };
     struct Closer {
         void operator()(sf_private_tag* file) const;
     };

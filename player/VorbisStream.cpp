@@ -8,9 +8,6 @@
 
 namespace {
 
-// About 0.1 s at the usual rates; a file that decodes not even one frame of it is refused.
-constexpr std::size_t kProbeFrames = 4096;
-
 float mixedFrame(float* const* planes, int channels, std::size_t frame) {
     float sum = 0.0F;
     for (int c = 0; c < channels; ++c) {
