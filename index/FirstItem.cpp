@@ -2,8 +2,9 @@
 
 #include <exception>
 
-#include "LineReader.h"
 #include "SongIndex.h"
+
+#include "index/LineReader.h"
 
 std::string readFirstItem(const std::filesystem::path& indexFolder) {
     // An index that cannot be found, opened or read gives no item.

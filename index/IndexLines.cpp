@@ -78,10 +78,6 @@ LineTable readWhole(const ReadOnlyFile& file, std::int64_t size) {
     return LineTable::joined(std::move(tables));
 }
 
-bool endsLine(std::string_view before) {
-    return before.ends_with('\r') || before.ends_with("\r\n");
-}
-
 }  // namespace
 
 void IndexLines::update(const ReadOnlyFile& file) {
@@ -165,7 +161,8 @@ IndexLines::LineRead IndexLines::readLine(const ReadOnlyFile& file, std::int64_t
     const auto lineAt = std::min(static_cast<std::size_t>(start - from), bytes.size());
     const std::string_view before = std::string_view(bytes).substr(0, lineAt);
     read.asTheTableSays =
-        bytes.size() == static_cast<std::size_t>(end - from) && (start == 0 || endsLine(before)) &&
+        bytes.size() == static_cast<std::size_t>(end - from) &&
+        (start == 0 || LineTable::startsLineAfter(before)) &&
         !(before.ends_with('\r') && bytes.size() > lineAt && bytes[lineAt] == '\n');
     bytes.erase(0, lineAt);
     const std::size_t cr = bytes.find('\r');

@@ -41,8 +41,12 @@ LineTable LineTable::from(std::int64_t offset, std::string_view before) {
     LineTable table;
     table.m_takenFrom = table.m_bytesTaken = offset;
     table.m_afterCr = before.ends_with('\r');
-    table.m_lineEnded = offset == 0 || table.m_afterCr || before.ends_with("\r\n");
+    table.m_lineEnded = offset == 0 || startsLineAfter(before);
     return table;
+}
+
+bool LineTable::startsLineAfter(std::string_view before) {
+    return before.ends_with('\r') || before.ends_with("\r\n");
 }
 
 LineTable LineTable::joined(std::vector<LineTable> pieces) {

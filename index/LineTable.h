@@ -18,6 +18,8 @@ public:
     // just before it: whether a line starts somewhere depends on nothing further back, so a file
     // can be read in pieces at once and the pieces appended.
     static LineTable from(std::int64_t offset, std::string_view before);
+    // Whether a line starts right after `before`: after a CR or a CR LF.
+    static bool startsLineAfter(std::string_view before);
 
     // The tables of pieces that follow one another, as one; it ends early where a piece does not
     // start where the one before it ends.
