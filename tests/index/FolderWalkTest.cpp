@@ -7,10 +7,13 @@
 #include <sstream>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "index/FolderWalk.h"
@@ -23,11 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The index's lines; fails the test unless every line, the last one too, ends in CR LF and no
-// other CR or LF stands in the file.
-std::multiset<std::string> indexLines(const fs::path& file) {
-    const std::string bytes = readBytes(file);
-    std::multiset<std::string> lines;
+// Index lines into `lines`; fails the test unless every line, the last one too, ends in CR LF and
+// no other CR stands in them (a lone LF stays inside its line).
+void addLines(std::string_view bytes, std::multiset<std::string>& lines) {
     std::size_t start = 0;
     while (start < bytes.size()) {
         const auto end = bytes.find("\r\n", start);
@@ -35,17 +36,28 @@ std::multiset<std::string> indexLines(const fs::path& file) {
             ADD_FAILURE() << "last line without CR LF: " << bytes.substr(start);
             break;
         }
-        const std::string line = bytes.substr(start, end - start);
-        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        const std::string line(bytes.substr(start, end - start));
+        EXPECT_EQ(line.find('\r'), std::string::npos) << line;
         lines.insert(line);
         start = end + 2;
     }
+}
+
+std::multiset<std::string> indexLines(const fs::path& file) {
+    std::multiset<std::string> lines;
+    addLines(readBytes(file), lines);
     return lines;
 }
 
+// A walk's handler that collects the lines it is handed.
+FolderWalk::FoundHandler collectInto(std::multiset<std::string>& found) {
+    return [&found](std::string_view lines) { addLines(lines, found); };
+}
+
 // A tree with everything a listing can get wrong: letter case, hidden entries, a folder named
-// like an MP3, links (to files, to folders, dangling, in a loop), names that a shell or a line
-// format would mangle, and names that cannot stand on one line.
+// like an MP3, links (to files, to folders, dangling, in a loop), special files under MP3 names,
+// names that a shell or a line format would mangle, and names with a CR that cannot stand on
+// one line.
 struct FixtureTree {
     explicit FixtureTree(const fs::path& root) : root(root) {
         const std::vector<std::string> listed = {
@@ -68,6 +80,8 @@ struct FixtureTree {
             "e.mp3",
             "caf\xe9 latin1.mp3",
             "\x81\x94 oem/lied.mp3",
+            "line\nfeed.mp3",
+            "new\nline/inner.mp3",
         };
         for (const auto& name : listed) {
             makeFile(root / name);
@@ -80,10 +94,14 @@ struct FixtureTree {
         makeFile(root / (deep + "bottom.mp3"));
         expected.insert((root / (deep + "bottom.mp3")).string());
 
-        for (const char* name : {"notes.txt", "song.mp3.bak", "mp3", "a/cover.jpg", "track.mp",
-                                 "line\nfeed.mp3", "carriage\rreturn.mp3", "new\nline/inner.mp3"}) {
+        for (const char* name :
+             {"notes.txt", "song.mp3.bak", "mp3", "a/cover.jpg", "track.mp", "carriage\rreturn.mp3",
+              "wagen\rr\xc3\xbc"
+              "cklauf/inner.mp3",
+              "both\r\nends.mp3"}) {
             makeFile(root / name);
         }
+        EXPECT_EQ(mkfifo((root / "fifo.mp3").c_str(), 0644), 0);
         fs::create_symlink("top.mp3", root / "link.mp3");
         expected.insert((root / "link.mp3").string());
         fs::create_symlink("missing.mp3", root / "dangling.mp3");
@@ -98,20 +116,25 @@ struct FixtureTree {
 
 class FolderWalkThreads : public ::testing::TestWithParam<unsigned> {};
 
-TEST_P(FolderWalkThreads, ListsEveryMp3FileOnceAndSkipsNamesWithLineBreaks) {
+TEST_P(FolderWalkThreads, ListsEveryMp3FileOnceAndSkipsNamesWithCarriageReturns) {
     TempFolder temp;
     const FixtureTree tree(temp.path() / "Musik");
 
     std::multiset<std::string> found;
     std::ostringstream problems;
-    FolderWalk walk([&](const std::string& path) { found.insert(path); }, problems, GetParam());
+    FolderWalk walk(collectInto(found), problems, GetParam());
     walk.walk(tree.root / "");
 
     EXPECT_EQ(found, tree.expected);
     const std::string report = problems.str();
-    for (const char* skipped : {"line\nfeed.mp3", "carriage\rreturn.mp3", "new\nline"}) {
-        EXPECT_NE(report.find(skipped), std::string::npos) << "not reported: " << skipped;
+    for (const char* skipped : {"carriage\rreturn.mp3",
+                                "wagen\rr\xc3\xbc"
+                                "cklauf",
+                                "both\r\nends.mp3"}) {
+        EXPECT_NE(report.find((tree.root / skipped).string()), std::string::npos)
+            << "not reported: " << skipped;
     }
+    EXPECT_EQ(report.find("line\nfeed"), std::string::npos) << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndSeveral, FolderWalkThreads, ::testing::Values(1u, 4u));
@@ -188,7 +211,7 @@ TEST(FolderWalk, UnreadableFolderIsPassedQuietlyAndTheWalkGoesOn) {
     std::ostringstream problems;
     {
         const EffectiveUser nobody(kNobody);
-        FolderWalk walk([&](const std::string& path) { found.insert(path); }, problems);
+        FolderWalk walk(collectInto(found), problems);
         walk.walk(root);
     }
     fs::permissions(root / "locked", fs::perms::owner_all);
@@ -246,8 +269,7 @@ TEST(FolderWalk, PseudoFileSystemsInTheMountTableAreNotEntered) {
 
     std::multiset<std::string> found;
     std::ostringstream problems;
-    FolderWalk walk([&](const std::string& path) { found.insert(path); }, problems, 2,
-                    PseudoMounts::fromMountInfo(mountInfo));
+    FolderWalk walk(collectInto(found), problems, 2, PseudoMounts::fromMountInfo(mountInfo));
     walk.walk(root);
 
     EXPECT_EQ(found, expected);
@@ -275,7 +297,7 @@ TEST(FolderWalk, StopRequestedEndsTheWalk) {
     std::multiset<std::string> found;
     std::ostringstream problems;
 
-    FolderWalk walk([&](const std::string& path) { found.insert(path); }, problems, 4);
+    FolderWalk walk(collectInto(found), problems, 4);
     walk.walk(tree.root, stop.get_token());
 
     EXPECT_TRUE(found.empty());
@@ -293,34 +315,108 @@ TEST(FolderWalk, Mp3NameInAnyLetterCase) {
     }
 }
 
-TEST(IndexWriter, LineReachesTheFileWhileTheWriterIsOpen) {
-    TempFolder temp;
-    const fs::path index = temp.path() / "TonLotto.idx";
-    IndexWriter writer(index);
-    writer.writeLine("/Musik/a.mp3");
-
-    // The walk may sit in a slow folder for long; the line must not wait for the next one.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (readBytes(index).empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// Sets the calling thread's CPUs to the first `count` of those it may use, for the test's time.
+class AllowedCpus {
+public:
+    explicit AllowedCpus(int count) {
+        EXPECT_EQ(sched_getaffinity(0, sizeof(m_saved), &m_saved), 0);
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+            if (CPU_ISSET(cpu, &m_saved)) {
+                CPU_SET(cpu, &fewer);
+                ++taken;
+            }
+        }
+        EXPECT_EQ(sched_setaffinity(0, sizeof(fewer), &fewer), 0);
     }
-    EXPECT_EQ(readBytes(index), "/Musik/a.mp3\r\n");
-    EXPECT_TRUE(writer.close());
+    ~AllowedCpus() { EXPECT_EQ(sched_setaffinity(0, sizeof(m_saved), &m_saved), 0); }
+    AllowedCpus(const AllowedCpus&) = delete;
+    AllowedCpus& operator=(const AllowedCpus&) = delete;
+
+private:
+    cpu_set_t m_saved;
+};
+
+std::size_t threadsOfThisProcess() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// Walkers follow the CPUs the process may use, not the machine's; with one CPU the walk runs on
+// the caller's thread alone.
+TEST(FolderWalk, WalkersFollowTheCpusThisProcessMayUse) {
+    if (std::thread::hardware_concurrency() < 2) {
+        GTEST_SKIP() << "one CPU only";
+    }
+    {
+        const AllowedCpus two(2);
+        EXPECT_EQ(FolderWalk::walkersForThisProcess(), 2u);
+    }
+    TempFolder temp;
+    const FixtureTree tree(temp.path() / "Musik");
+    const AllowedCpus one(1);
+    EXPECT_EQ(FolderWalk::walkersForThisProcess(), 1u);
+    const auto caller = std::this_thread::get_id();
+    const std::size_t threadsBefore = threadsOfThisProcess();
+    std::multiset<std::string> found;
+    std::ostringstream problems;
+    FolderWalk walk(
+        [&](std::string_view lines) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
+            addLines(lines, found);
+        },
+        problems);
+    walk.walk(tree.root);
+    EXPECT_EQ(found, tree.expected);
+}
+
+// A line found before a slow stretch of the walk must not wait for the next one: the writer's own
+// thread writes it in time, and so does a caller that hands over a block (empty ones too) after
+// each folder.
+TEST(IndexWriter, LineReachesTheFileWhileTheWriterIsOpen) {
+    for (const auto flushing :
+         {IndexWriter::Flushing::byOwnThread, IndexWriter::Flushing::byCaller}) {
+        TempFolder temp;
+        const fs::path index = temp.path() / "TonLotto.idx";
+        IndexWriter writer(index, flushing);
+        writer.writeLines("/Musik/a.mp3\r\n");
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (readBytes(index).empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (flushing == IndexWriter::Flushing::byCaller) {
+                writer.writeLines("");
+            }
+        }
+        EXPECT_EQ(readBytes(index), "/Musik/a.mp3\r\n");
+        EXPECT_TRUE(writer.close());
+    }
 }
 
 TEST(IndexWriter, ManyLinesArriveWholeAndInOrder) {
-    TempFolder temp;
-    const fs::path index = temp.path() / "TonLotto.idx";
-    std::string expected;
-    {
-        IndexWriter writer(index);
-        for (int i = 0; i < 100000; ++i) {
-            const std::string line = "/Musik/Titel " + std::to_string(i) + ".mp3";
-            writer.writeLine(line);
-            expected += line + "\r\n";
+    for (const auto flushing :
+         {IndexWriter::Flushing::byOwnThread, IndexWriter::Flushing::byCaller}) {
+        TempFolder temp;
+        const fs::path index = temp.path() / "TonLotto.idx";
+        std::string expected;
+        {
+            IndexWriter writer(index, flushing);
+            std::string block;
+            for (int i = 0; i < 100000; ++i) {
+                block += "/Musik/Titel " + std::to_string(i) + ".mp3\r\n";
+                if (i % 7 == 0) {
+                    writer.writeLines(block);
+                    expected += block;
+                    block.clear();
+                }
+            }
+            writer.writeLines(block);
+            expected += block;
         }
+        EXPECT_EQ(readBytes(index), expected);
     }
-    EXPECT_EQ(readBytes(index), expected);
 }
 
 }  // namespace
