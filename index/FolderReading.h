@@ -17,9 +17,6 @@
 // its parent's descriptor, its entries read in large blocks into a buffer kept from folder to
 // folder, an entry's kind taken from the listing itself), elsewhere through std::filesystem.
 
-// How many CPUs this process may run on.
-unsigned usableCpus();
-
 enum class EntryKind { folder, file, link, other, unknown };
 
 struct FolderId {

@@ -1,15 +1,12 @@
-#include <algorithm>
+#include "FolderReading.h"
+
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "index/FolderReading.h"
 
 namespace {
 
@@ -45,15 +42,6 @@ EntryKind kindOfType(unsigned char type) {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 }  // namespace
-
-unsigned usableCpus() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
-        return std::max(std::thread::hardware_concurrency(), 1u);
-    }
-    return static_cast<unsigned>(CPU_COUNT(&allowed));
-}
 
 std::shared_ptr<const OpenFolder> OpenFolder::start(const std::string& path,
                                                     std::error_code& error) {

@@ -1,7 +1,8 @@
-#include <algorithm>
-#include <thread>
+#include "FolderReading.h"
 
-#include "index/FolderReading.h"
+#if __has_include(<sys/stat.h>)
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -24,10 +25,6 @@ EntryKind kindOfStatus(const fs::file_status& status) {
 }
 
 }  // namespace
-
-unsigned usableCpus() {
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
 
 std::shared_ptr<const OpenFolder> OpenFolder::start(const std::string& path,
                                                     std::error_code& error) {
@@ -61,9 +58,21 @@ EntryKind OpenFolder::kindOf(std::string_view name, bool followLink) const {
     return kindOfStatus(followLink ? fs::status(entry, error) : fs::symlink_status(entry, error));
 }
 
-bool OpenFolder::idOf(std::string_view, FolderId&) const {
-    // std::filesystem tells no device and inode: no mount point is known by them here.
+bool OpenFolder::idOf(std::string_view name, FolderId& id) const {
+#if __has_include(<sys/stat.h>)
+    // std::filesystem tells no device and inode; a POSIX system does.
+    struct stat status {};
+    if (::lstat((m_path / name).c_str(), &status) != 0) {
+        return false;
+    }
+    id = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return true;
+#else
+    // No mount table of pseudo file systems either: no folder needs to be known by its id.
+    (void)name;
+    (void)id;
     return false;
+#endif
 }
 
 EntryReader::EntryReader() = default;

@@ -6,6 +6,10 @@
 #include <system_error>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "index/FolderReading.h"
 
 namespace {
@@ -62,7 +66,15 @@ FolderWalk::FolderWalk(FoundHandler onFound, std::ostream& problems, unsigned wa
 FolderWalk::~FolderWalk() = default;
 
 unsigned FolderWalk::walkersForThisProcess() {
-    return usableCpus();
+#ifdef __linux__
+    // The CPUs this process may use, not the machine's (taskset, containers, cgroups' cpusets).
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+#endif
+    return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 bool FolderWalk::isMp3Name(std::string_view name) {

@@ -221,8 +221,11 @@ int main(int argc, char** argv) {
              out / "fdfind.out"},
         };
 
-        // Warm the cache, then check that all give the same files as find.
+        // Warm the cache, then check that all give the same files as find. The peak memory that
+        // the system reports for a child counts the memory of this program up to the child's start,
+        // so it is taken from this first run, before this program holds the lists.
         measure(programs, 1, out);
+        const long listingPeakKiB = programs[0].peakKiB;
         const auto found = linesOf(out / "find.out", false);
         if (found.size() != static_cast<std::size_t>(mp3s)) {
             std::printf("MISMATCH: find found %zu, %d made\n", found.size(), mp3s);
@@ -263,7 +266,7 @@ int main(int argc, char** argv) {
                       "all %d CPUs (goal: listing / find at most 0.3, ahead of bfs and fdfind)",
                       CPU_COUNT(&all));
         printPhase(title, programs);
-        std::printf("\ntonlotto-list peak memory: %ld KiB\n", programs[0].peakKiB);
+        std::printf("\ntonlotto-list peak memory: at most %ld KiB\n", listingPeakKiB);
     } catch (const std::exception& failure) {
         std::printf("benchmark failed: %s\n", failure.what());
         fs::remove_all(work);
