@@ -35,6 +35,8 @@ class OpenFolder {
 public:
     // The walk's first folder, by its path; a link there is followed.
     static std::shared_ptr<const OpenFolder> start(const std::string& path, std::error_code& error);
+    // A folder deep in the walk, by its full path, never through a link (at its end).
+    static std::shared_ptr<const OpenFolder> deep(const std::string& path, std::error_code& error);
     // A folder inside this one, by its name, never through a link. path is its full path.
     std::shared_ptr<const OpenFolder> sub(std::string_view name, const std::string& path,
                                           std::error_code& error) const;

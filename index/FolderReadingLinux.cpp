@@ -53,13 +53,19 @@ std::shared_ptr<const OpenFolder> OpenFolder::start(const std::string& path,
     return std::shared_ptr<const OpenFolder>(new OpenFolder(descriptor));
 }
 
-std::shared_ptr<const OpenFolder> OpenFolder::sub(std::string_view name, const std::string& path,
-                                                  std::error_code& error) const {
-    int descriptor = ::openat(m_descriptor, name.data(), kFolderFlags | O_NOFOLLOW);
-    if (descriptor < 0 && (errno == EMFILE || errno == ENFILE)) {
-        // Out of descriptors (a very deep tree): the folder's full path still reaches it.
-        descriptor = ::open(path.c_str(), kFolderFlags | O_NOFOLLOW);
+std::shared_ptr<const OpenFolder> OpenFolder::deep(const std::string& path,
+                                                   std::error_code& error) {
+    const int descriptor = ::open(path.c_str(), kFolderFlags | O_NOFOLLOW);
+    if (descriptor < 0) {
+        error = lastError();
+        return nullptr;
     }
+    return std::shared_ptr<const OpenFolder>(new OpenFolder(descriptor));
+}
+
+std::shared_ptr<const OpenFolder> OpenFolder::sub(std::string_view name, const std::string&,
+                                                  std::error_code& error) const {
+    const int descriptor = ::openat(m_descriptor, name.data(), kFolderFlags | O_NOFOLLOW);
     if (descriptor < 0) {
         error = lastError();
         return nullptr;

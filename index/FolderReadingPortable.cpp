@@ -39,6 +39,11 @@ std::shared_ptr<const OpenFolder> OpenFolder::start(const std::string& path,
 
 std::shared_ptr<const OpenFolder> OpenFolder::sub(std::string_view, const std::string& path,
                                                   std::error_code& error) const {
+    return deep(path, error);
+}
+
+std::shared_ptr<const OpenFolder> OpenFolder::deep(const std::string& path,
+                                                   std::error_code& error) {
     const fs::file_status status = fs::symlink_status(path, error);
     if (error) {
         return nullptr;

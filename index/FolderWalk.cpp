@@ -17,6 +17,10 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 // A huge folder's lines go on in blocks of about this size, so a walker holds no more.
 constexpr std::size_t kHandOverBytes = 256 * 1024;
+// Folders down to this depth stay open while their subfolders wait, which are opened relative to
+// them; deeper ones are opened by their full path, so a deep tree does not run out of
+// descriptors.
+constexpr unsigned kDeepestHeld = 32;
 
 bool isUnreadable(const std::error_code& error) {
     return error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
@@ -30,11 +34,13 @@ bool isGone(const std::error_code& error) {
 
 }  // namespace
 
-// A folder still to visit: opened relative to its parent, which stays open until then.
+// A folder still to visit: opened relative to its parent, which stays open until then, or deep
+// in the tree by its path.
 struct FolderWalk::Pending {
-    std::shared_ptr<const OpenFolder> parent;  // none for the walk's first folder
+    std::shared_ptr<const OpenFolder> parent;  // none for the walk's first folder and deep ones
     std::string path;
     std::size_t nameAt = 0;
+    unsigned depth = 0;
 
     std::string_view name() const { return std::string_view(path).substr(nameAt); }
 };
@@ -95,7 +101,7 @@ void FolderWalk::walk(const std::filesystem::path& folder, std::stop_token stop)
         return;
     }
     Queue queue;
-    queue.pending.push_back({nullptr, path, 0});
+    queue.pending.push_back({nullptr, path, 0, 0});
     {
         std::vector<std::jthread> helpers;
         for (unsigned i = 1; i < m_walkers; ++i) {
@@ -135,11 +141,12 @@ void FolderWalk::work(Queue& queue, const std::stop_token& stop) {
 void FolderWalk::visit(Walker& walker, Pending pending, const std::stop_token& stop) {
     std::error_code error;
     const std::shared_ptr<const OpenFolder> folder =
-        pending.parent ? pending.parent->sub(pending.name(), pending.path, error)
-                       : OpenFolder::start(pending.path, error);
+        pending.parent      ? pending.parent->sub(pending.name(), pending.path, error)
+        : pending.depth > 0 ? OpenFolder::deep(pending.path, error)
+                            : OpenFolder::start(pending.path, error);
     // A folder the player may not read holds none of the player's songs.
     if (!folder) {
-        if (!isUnreadable(error) && !(pending.parent && isGone(error))) {
+        if (!isUnreadable(error) && !(pending.depth > 0 && isGone(error))) {
             report("cannot read folder", pending.path, {}, error.message());
         }
         return;
@@ -173,7 +180,9 @@ void FolderWalk::visit(Walker& walker, Pending pending, const std::stop_token& s
             }
             std::string path = prefix;
             path += name;
-            walker.subfolders.push_back({folder, std::move(path), prefix.size()});
+            const unsigned depth = pending.depth + 1;
+            walker.subfolders.push_back(
+                {depth <= kDeepestHeld ? folder : nullptr, std::move(path), prefix.size(), depth});
             continue;
         }
         if (!isMp3Name(name)) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,6 +314,36 @@ TEST(FolderWalk, Mp3NameInAnyLetterCase) {
                           Case{"mp3", false}, Case{"a.mp3.txt", false}, Case{"", false}}) {
         EXPECT_EQ(FolderWalk::isMp3Name(c.name), c.mp3) << '"' << c.name << '"';
     }
+}
+
+// A tree far deeper than the descriptors the process may hold (a limit of a few dozen more than
+// are open), with a second folder beside the next level at every level, so that a folder still
+// waits to be read beside every level of the way down: walked to its bottom.
+TEST(FolderWalk, DeepTreeNeedsFewDescriptors) {
+    TempFolder temp;
+    const fs::path root = temp.path() / "Musik";
+    std::multiset<std::string> expected;
+    fs::path level = root;
+    for (int depth = 0; depth < 300; ++depth) {
+        makeFile(level / "daneben/lied.mp3");
+        expected.insert((level / "daneben/lied.mp3").string());
+        level /= "tiefer";
+    }
+    const auto openNow =
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit few = saved;
+    few.rlim_cur = static_cast<rlim_t>(openNow + 48);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    std::multiset<std::string> found;
+    std::ostringstream problems;
+    FolderWalk walk(collectInto(found), problems, 1);
+    walk.walk(root);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(problems.str(), "");
 }
 
 // Sets the calling thread's CPUs to the first `count` of those it may use, for the test's time.
