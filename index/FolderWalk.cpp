@@ -15,7 +15,9 @@
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-// A huge folder's lines go on in blocks of about this size, so a walker holds no more.
+// A huge folder's lines go on in blocks: after this many entries, so that a line found in a slow
+// folder still reaches the index soon, or at this size, so that a walker holds no more.
+constexpr unsigned kHandOverEntries = 1024;
 constexpr std::size_t kHandOverBytes = 256 * 1024;
 // Folders down to this depth stay open while their subfolders wait, which are opened relative to
 // them; deeper ones are opened by their full path, so a deep tree does not run out of
@@ -159,9 +161,12 @@ void FolderWalk::visit(Walker& walker, Pending pending, const std::stop_token& s
 
     walker.entries.begin(*folder);
     FolderEntry entry;
-    while (walker.entries.next(entry, error)) {
+    for (unsigned read = 1; walker.entries.next(entry, error); ++read) {
         if (stop.stop_requested()) {
             break;
+        }
+        if (read % kHandOverEntries == 0) {
+            handOverBlock(walker.lines);
         }
         const std::string_view name = entry.name;
         // The listing tells the entry's own kind; the system is asked only where it does not,
@@ -202,19 +207,20 @@ void FolderWalk::visit(Walker& walker, Pending pending, const std::stop_token& s
         walker.lines += name;
         walker.lines += kLineEnd;
         if (walker.lines.size() >= kHandOverBytes) {
-            handOver(walker.lines);
+            handOverBlock(walker.lines);
         }
     }
     if (error && !isUnreadable(error)) {
         report("cannot read folder", pending.path, {}, error.message());
     }
-    // With one walker an empty block too: a caller without a thread of its own keeps time by it.
-    if (!walker.lines.empty() || m_walkers == 1) {
-        handOver(walker.lines);
-    }
+    handOverBlock(walker.lines);
 }
 
-void FolderWalk::handOver(std::string& lines) {
+void FolderWalk::handOverBlock(std::string& lines) {
+    // With one walker an empty block too: a caller without a thread of its own keeps time by it.
+    if (lines.empty() && m_walkers > 1) {
+        return;
+    }
     {
         const std::scoped_lock lock(m_handOver);
         m_onFound(lines);

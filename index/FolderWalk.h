@@ -24,9 +24,9 @@ class OpenFolder;
 // skipped (for a folder, with everything below it). A lone LF stays inside its line.
 //
 // The found files are handed over as index lines, each full path followed by CR LF, a folder's
-// lines at once (a huge folder's in several blocks), in the order the walk meets them. The walk
-// keeps the folders still to visit, never the files found. Several walkers read folders at once;
-// the blocks and the problem lines are still handed over one at a time.
+// lines at once (a huge or slow folder's in several blocks), in the order the walk meets them. The
+// walk keeps the folders still to visit, never the files found. Several walkers read folders at
+// once; the blocks and the problem lines are still handed over one at a time.
 class FolderWalk {
 public:
     using FoundHandler = std::function<void(std::string_view lines)>;
@@ -51,7 +51,7 @@ private:
 
     void work(Queue& queue, const std::stop_token& stop);
     void visit(Walker& walker, Pending pending, const std::stop_token& stop);
-    void handOver(std::string& lines);
+    void handOverBlock(std::string& lines);
     void report(std::string_view what, std::string_view path, std::string_view name = {},
                 std::string_view reason = {});
 

@@ -316,6 +316,31 @@ TEST(FolderWalk, Mp3NameInAnyLetterCase) {
     }
 }
 
+// A huge folder (on a slow disk its reading takes long) hands its first lines over before its end,
+// each block whole lines.
+TEST(FolderWalk, HugeFolderHandsOverItsLinesInBlocks) {
+    TempFolder temp;
+    const fs::path root = temp.path() / "Musik";
+    std::multiset<std::string> expected;
+    for (int song = 0; song < 3000; ++song) {
+        makeFile(root / ("Lied " + std::to_string(song) + ".mp3"));
+        expected.insert((root / ("Lied " + std::to_string(song) + ".mp3")).string());
+    }
+    std::multiset<std::string> found;
+    int blocks = 0;
+    std::ostringstream problems;
+    FolderWalk walk(
+        [&](std::string_view lines) {
+            blocks += lines.empty() ? 0 : 1;
+            addLines(lines, found);
+        },
+        problems, 2);
+    walk.walk(root);
+
+    EXPECT_EQ(found, expected);
+    EXPECT_GE(blocks, 3);
+}
+
 // A tree far deeper than the descriptors the process may hold (a limit of a few dozen more than
 // are open), with a second folder beside the next level at every level, so that a folder still
 // waits to be read beside every level of the way down: walked to its bottom.
