@@ -1,7 +1,10 @@
 #include "IndexWriter.h"
 
+#include <cerrno>
 #include <chrono>
-#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,12 +15,10 @@ constexpr std::size_t kMaxCollectedBytes = 4 * kBatchBytes;
 }  // namespace
 
 IndexWriter::IndexWriter(const std::filesystem::path& file, Flushing flushing)
-    : m_flushing(flushing) {
-    // Unbuffered: each batch goes to the file in one piece, made of whole lines.
-    m_file.rdbuf()->pubsetbuf(nullptr, 0);
-    m_file.open(file, std::ios::binary | std::ios::trunc);
-    if (!m_file) {
-        throw std::runtime_error("cannot create " + file.string());
+    : m_flushing(flushing),
+      m_descriptor(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+    if (m_descriptor < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot create " + file.string());
     }
     if (m_flushing == Flushing::byOwnThread) {
         m_writer = std::jthread([this](std::stop_token stop) { writeLoop(stop); });
@@ -37,7 +38,7 @@ void IndexWriter::writeLines(std::string_view lines) {
         m_collected.append(lines);
         if (!m_collected.empty() &&
             (m_collected.size() >= kBatchBytes || now - m_collectedSince >= kWriteInterval)) {
-            write(m_collected);
+            writeAll(m_collected);
             m_collected.clear();
         }
         return;
@@ -54,25 +55,22 @@ void IndexWriter::writeLines(std::string_view lines) {
     }
 }
 
-bool IndexWriter::close() {
+std::error_code IndexWriter::close() {
+    if (m_descriptor < 0) {
+        return m_failure;
+    }
     if (m_writer.joinable()) {
         m_writer.request_stop();
         m_writer.join();
     } else if (!m_collected.empty()) {
-        write(m_collected);
+        writeAll(m_collected);
         m_collected.clear();
     }
-    if (m_file.is_open()) {
-        m_file.close();
+    if (::close(m_descriptor) != 0 && !m_failure) {
+        m_failure.assign(errno, std::generic_category());
     }
-    return !m_failed;
-}
-
-void IndexWriter::write(const std::string& batch) {
-    if (!batch.empty() && !m_failed) {
-        m_file.write(batch.data(), static_cast<std::streamsize>(batch.size()));
-        m_failed = !m_file;
-    }
+    m_descriptor = -1;
+    return m_failure;
 }
 
 void IndexWriter::writeLoop(std::stop_token stop) {
@@ -89,7 +87,23 @@ void IndexWriter::writeLoop(std::stop_token stop) {
             m_collected.clear();
         }
         m_room.notify_all();
-        write(batch);
+        writeAll(batch);
         batch.clear();
+    }
+}
+
+void IndexWriter::writeAll(std::string_view bytes) {
+    // Each batch goes to the file in one piece where the system allows, made of whole lines;
+    // after a failed write no later line is written.
+    while (!bytes.empty() && !m_failure) {
+        const ssize_t written = ::write(m_descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            m_failure.assign(errno, std::generic_category());
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }

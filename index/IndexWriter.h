@@ -3,11 +3,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 // Writes the index file, whole lines each ended by CR LF. The file is created anew (an old one
@@ -21,7 +21,7 @@ public:
     // which then has to call it often (an empty block will do) to keep the 50 ms.
     enum class Flushing { byOwnThread, byCaller };
 
-    // Throws std::runtime_error when the file cannot be created.
+    // Throws std::system_error with the system's reason when the file cannot be created.
     explicit IndexWriter(const std::filesystem::path& file,
                          Flushing flushing = Flushing::byOwnThread);
     ~IndexWriter();
@@ -31,21 +31,22 @@ public:
     // lines: whole lines, each ended by CR LF.
     void writeLines(std::string_view lines);
 
-    // Writes what is still collected and closes the file; false if any write failed.
-    bool close();
+    // Writes what is still collected and closes the file; the system's reason when a write or
+    // the close failed (later lines are not written after a failed write), empty otherwise.
+    std::error_code close();
 
 private:
     void writeLoop(std::stop_token stop);
-    void write(const std::string& batch);
+    void writeAll(std::string_view bytes);
 
     const Flushing m_flushing;
-    std::ofstream m_file;
+    int m_descriptor;  // -1 once closed
     std::mutex m_mutex;
     std::condition_variable_any m_wake;  // the writer: a full batch or the end
     std::condition_variable m_room;      // the walk: the batch has been taken
     std::string m_collected;
     std::chrono::steady_clock::time_point
-        m_collectedSince;  // by the caller: the oldest line's time
-    bool m_failed = false;
-    std::jthread m_writer;  // last: starts after everything it uses
+        m_collectedSince;       // by the caller: the oldest line's time
+    std::error_code m_failure;  // the writer's until it has ended
+    std::jthread m_writer;      // last: starts after everything it uses
 };

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,8 +24,10 @@
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
+#include "app/PathText.h"
 #include "app/RandomSource.h"
 #include "index/SongIndex.h"
+#include "index/SystemErrorText.h"
 #include "player/MediaPlayer.h"
 
 namespace {
@@ -82,12 +83,12 @@ private:
 QString indexPathForPlayer(const SongIndex& index) {
     std::filesystem::path path(SongIndex::kFileName);
     try {
-        path = std::filesystem::absolute(index.locate()).lexically_normal();
+        path = index.locate();
     } catch (const std::exception&) {
         // Gone since it was read, or the current folder with it: its name still tells what to
         // look for.
     }
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+    return fullPathText(path);
 }
 
 }  // namespace
@@ -146,6 +147,12 @@ RoundController::RunEnd RoundController::runOnce() {
 bool RoundController::setUpRound() {
     const ScreenBeforeRound before(m_form, m_state);
     m_form.cmdInfo()->setVisible(false);
+    const auto giveUp = [this, &before] {
+        m_state.mp1().setFileName(std::string());
+        before.restore(m_form, m_state);
+        // The loaded clip is gone, so no answer on the buttons of before can be checked.
+        m_answers.close();
+    };
     // Carried through restarts: the first draw after one must differ from the last before it.
     PreviousNumber previous;
     std::optional<double> firstFailureSec;
@@ -159,6 +166,10 @@ bool RoundController::setUpRound() {
             m_showFolderChooser();
             m_form.setMousePointer(Pointer::Default);
             return false;
+        } catch (const UnreadableIndexError& failure) {
+            giveUp();
+            reportUnreadableIndex(failure);
+            return false;
         } catch (const std::exception&) {
             m_state.mp1().setFileName(std::string());
             const double nowSec = m_clock.seconds();
@@ -166,9 +177,7 @@ bool RoundController::setUpRound() {
                 firstFailureSec = nowSec;
             }
             if (restarts >= kMaxRestarts && nowSec - *firstFailureSec >= kMinRestartSeconds) {
-                before.restore(m_form, m_state);
-                // The loaded clip is gone, so no answer on the buttons of before can be checked.
-                m_answers.close();
+                giveUp();
                 reportUnplayableIndex();
                 return false;
             }
@@ -277,6 +286,16 @@ void RoundController::reportUnplayableIndex() {
                                 "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
                                 "eine neue Suche.")
                      .arg(indexPathForPlayer(m_index)));
+}
+
+void RoundController::reportUnreadableIndex(const UnreadableIndexError& failure) {
+    m_form.setMousePointer(Pointer::Default);
+    m_boxes.show(&m_form, MessageBoxes::kWarning, QStringLiteral("Liste nicht lesbar"),
+                 QStringLiteral("Die Liste der Songs kann nicht gelesen werden:\r\n%1\r\n\r\n"
+                                "Grund: %2\r\n\r\nWenn du sie entfernst, beginnt beim nächsten "
+                                "Klick eine neue Suche.")
+                     .arg(fullPathText(failure.file()),
+                          QString::fromStdString(systemErrorText(failure.code()))));
 }
 
 void RoundController::reportSnippetFailure(const char* reason) {

@@ -13,6 +13,7 @@ class FrmMain;
 class MessageBoxes;
 class RoundState;
 class SongIndex;
+class UnreadableIndexError;
 struct PreviousNumber;
 
 // The Click handler of cmdRechts: every round starts here. It counts the index, draws three
@@ -54,6 +55,7 @@ private:
     RunEnd playSnippet();
     double snippetSeconds() const;
     void reportUnplayableIndex();
+    void reportUnreadableIndex(const UnreadableIndexError& failure);
     void reportSnippetFailure(const char* reason);
 
     FrmMain& m_form;

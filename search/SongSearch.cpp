@@ -14,10 +14,13 @@
 #include "app/Clock.h"
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
+#include "app/PathText.h"
 #include "index/FirstItem.h"
 #include "index/IndexListing.h"
 #include "index/ListingArguments.h"
+#include "index/ListingReport.h"
 #include "index/SongIndex.h"
+#include "index/SystemErrorText.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -55,7 +58,10 @@ void SongSearch::SuchMP3s(const std::string& Pfad) {
     waitTenSeconds();
     m_form.cmdRechts()->setEnabled(true);
     const std::string firstItem = readFirstItem(m_indexFolder);
-    if (firstItem.empty() || firstItem.front() == '(') {
+    if (const std::optional<std::error_code> failure = m_listingReport.failure()) {
+        m_form.showListNotCreatedScreen(fullPathText(m_indexFolder / SongIndex::kFileName),
+                                        QString::fromStdString(systemErrorText(*failure)));
+    } else if (firstItem.empty() || firstItem.front() == '(') {
         m_form.showNoFilesScreen();
     } else {
         m_form.showSearchDoneScreen();
@@ -67,8 +73,16 @@ void SongSearch::startListing(const std::string& Pfad) {
     // A failing start is skipped: the search goes on, and an index that never appears leads to
     // the no-files screen.
     try {
-        if (!startListingProgram(Pfad)) {
-            startListingThread(Pfad);
+        // Without a channel the listing still runs; only its failure goes unseen.
+        ListingReportChannel report;
+        try {
+            report = openListingReportChannel();
+        } catch (const std::exception& failure) {
+            std::cerr << "tonlotto: " << failure.what() << '\n';
+        }
+        m_listingReport = std::move(report.receiver);
+        if (!startListingProgram(Pfad, report.sender)) {
+            startListingThread(Pfad, std::move(report.sender));
         }
     } catch (const std::exception& failure) {
         std::cerr << "tonlotto: the song search could not start the listing: " << failure.what()
@@ -76,15 +90,21 @@ void SongSearch::startListing(const std::string& Pfad) {
     }
 }
 
-bool SongSearch::startListingProgram(const std::string& Pfad) const {
+bool SongSearch::startListingProgram(const std::string& Pfad,
+                                     const ListingReportSender& report) const {
     const auto program = losslessText(m_listingProgram.string());
     const auto workingDirectory = losslessText(m_indexFolder.string());
     if (!program || !workingDirectory) {
         return false;
     }
+    const ListingReportSender reportForProgram = report.copyForProgram();
     QStringList arguments;
+    if (reportForProgram.descriptor() >= 0) {
+        arguments << QString::fromLatin1(ListingArguments::kReportOption)
+                  << QString::number(reportForProgram.descriptor());
+    }
     if (const auto folder = losslessText(Pfad)) {
-        arguments << *folder;
+        arguments << QString::fromLatin1(ListingArguments::kEndOfOptions) << *folder;
     } else {
         arguments << QString::fromLatin1(ListingArguments::kHexOption)
                   << QString::fromLatin1(ListingArguments::toHex(Pfad));
@@ -102,17 +122,20 @@ bool SongSearch::startListingProgram(const std::string& Pfad) const {
     return listing.startDetached();
 }
 
-void SongSearch::startListingThread(const std::string& Pfad) {
+void SongSearch::startListingThread(const std::string& Pfad, ListingReportSender report) {
     // Two listings must never write the one file at once.
     m_listingThread.request_stop();
     if (m_listingThread.joinable()) {
         m_listingThread.join();
     }
-    m_listingThread =
-        std::jthread([folder = std::filesystem::path(Pfad),
-                      index = m_indexFolder / SongIndex::kFileName](std::stop_token stop) {
-            writeIndexListing(folder, index, std::cerr, std::move(stop));
-        });
+    m_listingThread = std::jthread([folder = std::filesystem::path(Pfad),
+                                    index = m_indexFolder / SongIndex::kFileName,
+                                    report = std::move(report)](std::stop_token stop) {
+        if (const std::error_code failure =
+                writeIndexListing(folder, index, std::cerr, std::move(stop))) {
+            report.send(failure);
+        }
+    });
 }
 
 void SongSearch::waitTenSeconds() {
