@@ -130,9 +130,9 @@ void describeForAssistiveTechnology(FrmMain& form) {
     form.cmdTipp()->setAccessibleDescription(QStringLiteral("Sperrt eine falsche Antwort."));
     form.fraTipp()->setAccessibleName(QStringLiteral("Tipp"));
     form.cmdRepeat()->setAccessibleDescription(
-        QStringLiteral("Mit der Maus gedrückt halten: der Song spielt weiter."));
-    form.cmdSpeed()->setAccessibleDescription(
-        QStringLiteral("Mit der Maus gedrückt halten: der Song spielt doppelt so schnell."));
+        QStringLiteral("Mit der Maus oder der Leertaste gedrückt halten: der Song spielt weiter."));
+    form.cmdSpeed()->setAccessibleDescription(QStringLiteral(
+        "Mit der Maus oder der Leertaste gedrückt halten: der Song spielt doppelt so schnell."));
 
     // The seconds field and its spinner are one setting, named by the label beside them.
     const QString seconds = QStringLiteral("Sekunden zum Anspielen");
