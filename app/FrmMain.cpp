@@ -350,6 +350,9 @@ void FrmMain::showSearchingScreen() {
                        "auszuwählen), so lösche einfach die Datei TONLOTTO.IDX im "
                        "Programmverzeichnis."));
     m_lblUnten->setText(QStringLiteral("Bitte warten..."));
+    // The window itself holds the focus while cmdRechts is disabled: Qt would hand it on to the
+    // next button, and Enter would click that one (cmdLinks ends the game).
+    setFocus(Qt::OtherFocusReason);
     m_cmdRechts->setEnabled(false);
 }
 

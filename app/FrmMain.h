@@ -65,7 +65,8 @@ public:
     // Screens: each writes exactly what its row names and leaves everything else as it is.
     // Welcome: the welcome text in lblOben (the rest is the window's state at start).
     void showWelcomeScreen();
-    // Searching: headline, texts, cmdRechts disabled, hourglass pointer.
+    // Searching: headline, texts, the focus on the window itself (so Enter clicks nothing),
+    // cmdRechts disabled, hourglass pointer.
     void showSearchingScreen();
     // Search done: headline, texts, cmdRechts enabled and focused, default pointer.
     void showSearchDoneScreen();

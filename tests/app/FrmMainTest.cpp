@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -350,6 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Programmverzeichnis."},
              {"lblUnten.text", "Bitte warten..."},
              {"cmdRechts.enabled", "no"},
+             {"focus", "frmMain"},
              {"pointer", "11"}}},
         ScreenCase{"searchDone",
                    &FrmMain::showSearchDoneScreen,
@@ -523,13 +526,38 @@ TEST_F(FrmMainTest, EnterClicksTheFocusedButtonOrCmdRechtsAndEscapeEnds) {
     }
 }
 
-TEST_F(FrmMainTest, EnterDoesNothingWhileCmdRechtsIsDisabled) {
+// The search starts when the folder chooser has just gone, from whatever button held the focus:
+// while it runs, Enter clicks nothing and the game goes on; once cmdRechts is enabled again it
+// holds the focus, and Enter clicks it.
+TEST_F(FrmMainTest, EnterDuringTheSearchDoesNothingAndAfterItClicksCmdRechts) {
     ASSERT_TRUE(showActive());
-    form.showSearchingScreen();
-    QSignalSpy clicks(form.cmdRechts(), &QPushButton::clicked);
-    QTest::keyClick(&form, Qt::Key_Return);
-    EXPECT_EQ(clicks.count(), 0);
-    EXPECT_EQ(exits, 0);
+    QWindow* window = form.windowHandle();
+    QSignalSpy rechts(form.cmdRechts(), &QPushButton::clicked);
+    QSignalSpy links(form.cmdLinks(), &QPushButton::clicked);
+    QSignalSpy info(form.cmdInfo(), &QPushButton::clicked);
+    for (QWidget* focus :
+         std::initializer_list<QWidget*>{form.cmdRechts(), form.cmdInfo(), form.cmdLinks()}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        focus->setFocus();
+        QDialog chooser(&form);
+        chooser.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+        chooser.hide();
+        form.showSearchingScreen();
+        form.activateWindow();  // as the window manager does when the chooser has gone
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(rechts.count() + links.count() + info.count(), 0);
+        EXPECT_EQ(exits, 0);
+        EXPECT_EQ(QApplication::focusWidget(), &form);
+
+        form.showSearchDoneScreen();
+        EXPECT_EQ(QApplication::focusWidget(), form.cmdRechts());
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_EQ(rechts.count(), 1);
+        rechts.clear();
+    }
 }
 
 TEST_F(FrmMainTest, AccessKeysClickTheirButtons) {
