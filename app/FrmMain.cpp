@@ -337,7 +337,7 @@ void FrmMain::showWelcomeScreen() {
                        "Ordners aufgefordert, ab dem ich die Suche beginnen soll."));
 }
 
-void FrmMain::showSearchingScreen() {
+void FrmMain::showSearchingScreen(const QString& indexFile) {
     setMousePointer(Pointer::Hourglass);
     m_lblHead->setText(QStringLiteral("Suche läuft"));
     m_lblOben->setText(
@@ -346,9 +346,10 @@ void FrmMain::showSearchingScreen() {
         QStringLiteral("Diese Liste wird gespeichert, sodass beim nächsten Mal die Suche nicht "
                        "mehr nötig ist.") +
         kParagraph +
+        // The label breaks a long path after its separators.
         QStringLiteral("Wenn du die Liste neu anlegen willst (z.B. um einen anderen Odner "
-                       "auszuwählen), so lösche einfach die Datei TONLOTTO.IDX im "
-                       "Programmverzeichnis."));
+                       "auszuwählen), so lösche einfach die Datei ") +
+        indexFile + QLatin1Char('.'));
     m_lblUnten->setText(QStringLiteral("Bitte warten..."));
     // The window itself holds the focus while cmdRechts is disabled: Qt would hand it on to the
     // next button, and Enter would click that one (cmdLinks ends the game).

@@ -42,6 +42,9 @@ const QString kWelcome = QStringLiteral(
     "Wenn du bereit bist, klicke auf 'Weiter'. Du wirst zur Eingabe des Ordners aufgefordert, ab "
     "dem ich die Suche beginnen soll.");
 
+// Where the index of a game started from the menu lies.
+const QString kIndexFile = QStringLiteral("/home/spieler/.local/share/tonlotto/TonLotto.idx");
+
 class FrmMainTest : public ::testing::Test, protected TestWindow<> {
 protected:
     FrmMainTest() {
@@ -252,7 +255,7 @@ TEST_F(FrmMainTest, ScreenTextsFitTheirLabels) {
         written.emplace_back(form.lblHead(), form.lblHead()->text());
     };
     record();
-    form.showSearchingScreen();
+    form.showSearchingScreen(kIndexFile);
     record();
     form.showSearchDoneScreen();
     record();
@@ -271,6 +274,27 @@ TEST_F(FrmMainTest, ScreenTextsFitTheirLabels) {
         EXPECT_LE(needed.height(), label->height());
         EXPECT_LE(needed.width(), label->width());
     }
+}
+
+// A long path to the index breaks after its separators and stays inside lblOben's width, and
+// lblOben inside the window; lines beyond its height are cut, as every label cuts them (the
+// usual path fits whole: ScreenTextsFitTheirLabels).
+TEST_F(FrmMainTest, SearchingScreenWrapsALongIndexPathInsideLblOben) {
+    QString folder = QStringLiteral("/home/spieler");
+    for (int k = 1; folder.size() < 200 - 13; ++k) {
+        folder += QStringLiteral("/Ordner %1 der Sammlung").arg(k);
+    }
+    const QString indexFile = (folder + QStringLiteral("/TonLotto.idx")).right(200);
+    ASSERT_EQ(indexFile.size(), 200);
+    form.showSearchingScreen(indexFile);
+    QLabel* oben = form.lblOben();
+    EXPECT_TRUE(oben->text().contains(indexFile));
+    const QRect needed =
+        QFontMetrics(oben->font())
+            .boundingRect(oben->contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                          oben->text());
+    EXPECT_LE(needed.width(), oben->contentsRect().width());
+    EXPECT_TRUE(form.rect().contains(oben->geometry()));
 }
 
 // A snapshot of everything a screen could touch, to see that a screen writes only its own row.
@@ -305,7 +329,7 @@ std::map<std::string, std::string> snapshot(FrmMain& form) {
 
 struct ScreenCase {
     const char* name;
-    void (FrmMain::*show)();
+    std::function<void(FrmMain&)> show;
     std::map<std::string, std::string> changes;
 };
 
@@ -327,7 +351,7 @@ TEST_P(ScreenTest, WritesExactlyItsRow) {
         ASSERT_TRUE(expected.count(key)) << key;
         expected[key] = value;
     }
-    (form.*GetParam().show)();
+    GetParam().show(form);
     EXPECT_EQ(snapshot(form), expected);
 }
 
@@ -340,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
             "welcome", &FrmMain::showWelcomeScreen, {{"lblOben.text", kWelcome.toStdString()}}},
         ScreenCase{
             "searching",
-            &FrmMain::showSearchingScreen,
+            [](FrmMain& shown) { shown.showSearchingScreen(kIndexFile); },
             {{"lblHead.text", "Suche läuft"},
              {"lblOben.text",
               "Das Programm erstellt nun eine interne Liste deiner MP3-Dateien." + kParagraph +
@@ -348,8 +372,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "mehr nötig ist." +
                   kParagraph +
                   "Wenn du die Liste neu anlegen willst (z.B. um einen anderen Odner "
-                  "auszuwählen), so lösche einfach die Datei TONLOTTO.IDX im "
-                  "Programmverzeichnis."},
+                  "auszuwählen), so lösche einfach die Datei " +
+                  kIndexFile.toStdString() + "."},
              {"lblUnten.text", "Bitte warten..."},
              {"cmdRechts.enabled", "no"},
              {"focus", "frmMain"},
@@ -543,7 +567,7 @@ TEST_F(FrmMainTest, EnterDuringTheSearchDoesNothingAndAfterItClicksCmdRechts) {
         chooser.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
         chooser.hide();
-        form.showSearchingScreen();
+        form.showSearchingScreen(kIndexFile);
         form.activateWindow();  // as the window manager does when the chooser has gone
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(window, Qt::Key_Return);
@@ -579,13 +603,15 @@ TEST_F(FrmMainTest, AccessKeysClickTheirButtons) {
 }
 
 TEST_F(FrmMainTest, CmdLinksAndTheCloseBoxEndTheProgramOnEveryScreen) {
-    void (FrmMain::*screens[])() = {&FrmMain::showWelcomeScreen, &FrmMain::showSearchingScreen,
-                                    &FrmMain::showNoFilesScreen,
-                                    &FrmMain::showSearchCancelledScreen, &FrmMain::showQuizScreen};
+    const std::function<void(FrmMain&)> screens[] = {
+        &FrmMain::showWelcomeScreen, [](FrmMain& shown) { shown.showSearchingScreen(kIndexFile); },
+        &FrmMain::showNoFilesScreen, &FrmMain::showSearchCancelledScreen,
+        &FrmMain::showQuizScreen,
+    };
     ASSERT_TRUE(showActive());
     int expected = 0;
-    for (auto screen : screens) {
-        (form.*screen)();
+    for (const auto& screen : screens) {
+        screen(form);
         QTest::mouseClick(form.cmdLinks(), Qt::LeftButton);
         EXPECT_EQ(exits, ++expected);
         form.close();
