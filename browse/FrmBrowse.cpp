@@ -66,11 +66,9 @@ void FrmBrowse::buildControls() {
     m_drivelist->setObjectName(QStringLiteral("drivelist"));
     place(m_drivelist, 120, 360, 5175, 315);
     for (const DriveProvider::Drive& drive : m_driveList) {
-        QString shown = FolderList::displayName(drive.root);
-        if (!drive.label.isEmpty()) {
-            shown += QStringLiteral(" [%1]").arg(drive.label);
-        }
-        m_drivelist->addItem(shown);
+        const QString root = FolderList::displayName(drive.root);
+        m_drivelist->addItem(
+            drive.label.isEmpty() ? root : QStringLiteral("%1 (%2)").arg(drive.label, root));
     }
 
     m_Dirlist = new FolderList(m_drives, this);
