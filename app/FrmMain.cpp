@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPalette>
 
+#include "app/CaptionFrame.h"
 #include "app/ClickableLabel.h"
 #include "app/CounterLabel.h"
 #include "app/MessageBoxes.h"
@@ -240,8 +241,8 @@ void FrmMain::buildControls() {
     connect(mic, &ClickableLabel::clicked, this, &FrmMain::showInfoBox);
     m_imgMic = mic;
 
-    m_fraSchumm = opaque(
-        place(new QGroupBox(this), QStringLiteral("fraSchumm"), twipsRect(2040, 3525, 3405, 735)));
+    m_fraSchumm = opaque(place(new CaptionFrame(this), QStringLiteral("fraSchumm"),
+                               twipsRect(2040, 3525, 3405, 735)));
     m_fraSchumm->setTitle(QStringLiteral("Schummeln (gedrückt halten) "));
     m_cmdRepeat = makeButton(m_fraSchumm, "cmdRepeat", twipsRect(1680, 240, 1455, 375),
                              QStringLiteral("Weiter !"));

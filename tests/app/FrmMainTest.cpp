@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -234,6 +235,106 @@ TEST_F(FrmMainTest, PicturesHaveTheirNaturalSizesAndTransparency) {
     EXPECT_NE(logo.pixel(at(2, 2)), logo.pixel(at(2, 6)));   // and their neighbours
     EXPECT_EQ(logo.pixel(at(60, 66)), qRgb(255, 255, 255));  // the white box
     EXPECT_NE(logo.pixel(at(43, 97)), qRgb(255, 255, 255));  // the microphone's head in it
+}
+
+// The window as drawn on the quiz screen, in device pixels, and a control's box in them.
+struct DrawnWindow {
+    QImage image;
+    qreal density;
+
+    explicit DrawnWindow(FrmMain& form)
+        : image(form.grab().toImage()), density(form.grab().devicePixelRatio()) {}
+    QRect devicePixels(const QWidget* control, QRect area) const {
+        const QPoint topLeft = control->mapTo(control->window(), area.topLeft());
+        return {QPoint(std::lround(topLeft.x() * density), std::lround(topLeft.y() * density)),
+                area.size() * density};
+    }
+    // The share of the pixels in a box that differ from the colour given.
+    double shareOtherThan(QRect box, QRgb colour) const {
+        int other = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                other += image.pixel(x, y) != colour ? 1 : 0;
+            }
+        }
+        return static_cast<double>(other) / (box.width() * box.height());
+    }
+};
+
+// The cheat frame's border lies inside its box, its top line at half the caption's height above
+// the buttons with clear background between, its bottom edge on the frame's last rows.
+TEST_F(FrmMainTest, DrawnCheatFrameShowsItsEdgesAroundItsButtons) {
+    form.showQuizScreen();
+    form.cmdInfo()->hide();  // as the round start does
+    ASSERT_TRUE(showActive());
+    const DrawnWindow drawn(form);
+    QGroupBox* frame = form.fraSchumm();
+    const QRgb background = drawn.image.pixel(drawn.devicePixels(frame, {1, 1, 1, 1}).center());
+    const int buttonsLeft = form.cmdSpeed()->x();
+    const int buttonsRight = form.cmdRepeat()->geometry().right();
+    const int buttonsTop = form.cmdSpeed()->y();
+    const int lineTop = QFontMetrics(frame->font()).height() / 2;  // the caption's middle
+    const int visibleWidth = form.fraTipp()->x() - frame->x();     // fraTipp covers the right end
+    SCOPED_TRACE(testing::Message() << "density " << drawn.density);
+
+    // The bottom edge: the frame's last two rows, from the left to where fraTipp covers it.
+    EXPECT_GT(
+        drawn.shareOtherThan(
+            drawn.devicePixels(frame, {2, frame->height() - 2, visibleWidth - 4, 2}), background),
+        0.45);
+    // The top line, right of the caption and above the buttons.
+    EXPECT_GT(drawn.shareOtherThan(drawn.devicePixels(frame, {buttonsRight - 20, lineTop, 20, 2}),
+                                   background),
+              0.45);
+    // Between the top line and the buttons, right of the caption and below it: the frame's
+    // background only.
+    const QFontMetrics metrics(frame->font());
+    const int captionRight =
+        metrics.horizontalAdvance(frame->title()) + 2 * metrics.averageCharWidth();
+    ASSERT_GT(buttonsTop, metrics.height());
+    const QRect rightOfCaption(captionRight, lineTop + 2, buttonsRight - captionRight,
+                               buttonsTop - lineTop - 2);
+    const QRect belowCaption(buttonsLeft, metrics.height(), buttonsRight - buttonsLeft,
+                             buttonsTop - metrics.height());
+    for (const QRect& between : {rightOfCaption, belowCaption}) {
+        EXPECT_EQ(drawn.shareOtherThan(drawn.devicePixels(frame, between), background), 0.0);
+    }
+}
+
+// VScroll1 lies in front of the right-hand 90 twips of txtSek: there the window shows the
+// spinner's own pixels.
+TEST_F(FrmMainTest, DrawnSpinnerLiesInFrontOfTheFieldsRightEdge) {
+    form.showQuizScreen();
+    ASSERT_TRUE(showActive());
+    QScrollBar* spinner = form.VScroll1();
+    QLineEdit* field = form.txtSek();
+    const QRect overlap = spinner->geometry().intersected(field->geometry());
+    ASSERT_EQ(overlap.width(), twips(90)) << "as laid out";
+    const DrawnWindow drawn(form);
+    const QRect inSpinner(overlap.topLeft() - spinner->pos(), overlap.size());
+    const QImage own = spinner->grab(inSpinner).toImage().convertToFormat(drawn.image.format());
+    EXPECT_EQ(drawn.image.copy(drawn.devicePixels(spinner, inSpinner)), own);
+}
+
+// A message box's icon is drawn for its screen's pixel ratio, not scaled up from 32 pixels.
+TEST_F(FrmMainTest, DrawnMessageBoxIconsFitTheScreen) {
+    ASSERT_TRUE(showActive());
+    QtMessageBoxes real;
+    for (const int style : {MessageBoxes::kStopRetryCancel, MessageBoxes::kStop,
+                            MessageBoxes::kWarning, MessageBoxes::kInformation}) {
+        SCOPED_TRACE(style);
+        QPixmap icon;
+        QTimer::singleShot(0, &form, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            icon = box->iconPixmap();
+            box->reject();
+        });
+        real.show(&form, style, QStringLiteral("Titel"), QStringLiteral("Text"));
+        EXPECT_EQ(icon.devicePixelRatio(), form.devicePixelRatio());
+        EXPECT_EQ(icon.deviceIndependentSize().toSize(), QSize(32, 32));
+        EXPECT_EQ(icon.size(), QSize(32, 32) * form.devicePixelRatio());
+    }
 }
 
 TEST_F(FrmMainTest, LoadWritesTheWelcome) {
