@@ -14,6 +14,7 @@
 #include <QPalette>
 
 #include "app/CaptionFrame.h"
+#include "app/CentredPlacement.h"
 #include "app/ClickableLabel.h"
 #include "app/CounterLabel.h"
 #include "app/MessageBoxes.h"
@@ -166,6 +167,7 @@ FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
     // Before any label exists: Qt keeps the first interface it makes for an object.
     QAccessible::installFactory(&CounterLabel::accessibleFactory);
     buildControls();
+    CentredPlacement::install(*this);
     setStackingAndTabOrder();
     describeForAssistiveTechnology(*this);
     load();

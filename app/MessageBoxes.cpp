@@ -3,11 +3,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/CentredPlacement.h"
 #include "app/Pictures.h"
 
 MsgAnswer QtMessageBoxes::show(QWidget* owner, int style, const QString& title,
                                const QString& text) {
     QMessageBox box(owner);
+    CentredPlacement::install(box);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
     // The game's texts break lines with CR LF or a lone CR; a plain-text box breaks at LF.

@@ -8,9 +8,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
+#include "app/CentredPlacement.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "app/Twips.h"
@@ -51,7 +51,7 @@ FrmBrowse::FrmBrowse(FrmMain& owner, DriveProvider& drives, MessageBoxes& boxes,
     setFixedSize(twips(5430), twips(5520));
     buildControls();
     openAtCurrentFolder();
-    centreOnScreen();
+    CentredPlacement::install(*this);
 
     connect(m_drivelist, &QComboBox::currentIndexChanged, this, &FrmBrowse::drivelistChange);
     connect(m_cmdOk, &QPushButton::clicked, this, &FrmBrowse::cmdOkClick);
@@ -117,13 +117,6 @@ void FrmBrowse::openAtCurrentFolder() {
     // Set before the change handler is connected: opening is no change of drive.
     m_Dirlist->openFolder(m_drives.currentFolder());
     m_drivelist->setCurrentIndex(driveIndexOf(m_Dirlist->path()));
-}
-
-void FrmBrowse::centreOnScreen() {
-    if (const QScreen* screen = m_owner.screen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
 }
 
 int FrmBrowse::driveIndexOf(const std::string& folder) const {
