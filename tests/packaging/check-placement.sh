@@ -75,7 +75,10 @@ for scale in 1 2; do
   xdotool windowactivate --sync "$main" key Return
   chooser=$(findWindow '^Bitte einen Ordner')
   expectCentred "folder chooser at scale $scale" "$chooser" || status=1
-  kill "$game"
+  if ! kill "$game" 2>/dev/null; then
+    echo "FAIL: the game ended by itself at scale $scale" >&2
+    status=1
+  fi
   wait "$game" 2>/dev/null || true
 done
 exit $status
