@@ -23,11 +23,14 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
 pids+=("$wm")
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+# Announced is not yet ready: once in a while a window mapped right after it was never managed.
+sleep 0.5
 read -r screenWidth screenHeight < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 
 windowManagerState() {
   kill -0 "$wm" 2>/dev/null && echo "openbox runs" >&2 || echo "openbox has ended" >&2
   cat "$work/openbox.log" >&2
+  xwininfo -root -tree | grep -i -e tonlotto -e ordner >&2 || true
 }
 
 # Prints "left top width height" of the window's frame, from the client's place on the screen
