@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -17,10 +18,10 @@ constexpr double kNormalRate = 1.0;
 constexpr double kDoubleRate = 2.0;
 }  // namespace
 
-// An event filter rather than the buttons' pressed and released signals: those come from Space
-// too, and QPushButton raises them for the left mouse button only. Any mouse button acts here,
-// the keyboard never; the release reaches the pressed button through Qt's implicit mouse grab,
-// wherever the pointer is by then.
+// An event filter rather than the buttons' pressed and released signals: QPushButton raises
+// those for the left mouse button only. Any mouse button acts here, and Space held on a focused
+// button acts as a held mouse button; the release reaches the pressed button through Qt's
+// implicit mouse grab, wherever the pointer is by then.
 CheatControls::CheatControls(FrmMain& form, RoundState& state, MessageBoxes& boxes)
     : m_form(form), m_state(state), m_boxes(boxes) {
     m_form.cmdRepeat()->installEventFilter(this);
@@ -28,15 +29,47 @@ CheatControls::CheatControls(FrmMain& form, RoundState& state, MessageBoxes& box
 }
 
 bool CheatControls::eventFilter(QObject* watched, QEvent* event) {
-    // A double click arrives as press, release, double click, release: its second press.
-    const bool press =
-        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    const bool release = event->type() == QEvent::MouseButtonRelease;
-    if (!press && !release) {
-        return false;
+    switch (event->type()) {
+        // A double click arrives as press, release, double click, release: its second press.
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            act(watched, true);
+            break;
+        case QEvent::MouseButtonRelease:
+            act(watched, false);
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // A held key repeats its press and release; only the first press and the last
+            // release act, once each.
+            const auto& key = static_cast<const QKeyEvent&>(*event);
+            if (key.key() != Qt::Key_Space || key.isAutoRepeat()) {
+                break;
+            }
+            const bool press = event->type() == QEvent::KeyPress;
+            if (press != (m_heldBySpace == watched)) {
+                m_heldBySpace = press ? watched : nullptr;
+                act(watched, press);
+            }
+            break;
+        }
+        case QEvent::FocusOut:
+            // Tab away (or another window) while Space is held: the key's release goes elsewhere.
+            if (m_heldBySpace == watched) {
+                m_heldBySpace = nullptr;
+                act(watched, false);
+            }
+            break;
+        default:
+            break;
     }
+    // The buttons still see their events, so a press shows the button held down.
+    return false;
+}
+
+void CheatControls::act(QObject* button, bool press) {
     try {
-        if (watched == m_form.cmdRepeat()) {
+        if (button == m_form.cmdRepeat()) {
             press ? holdRepeat() : releaseRepeat();
         } else {
             press ? holdSpeed() : releaseSpeed();
@@ -47,8 +80,6 @@ bool CheatControls::eventFilter(QObject* watched, QEvent* event) {
                      QStringLiteral("Das Stück kann nicht weitergespielt werden.\r\n\r\nGrund: %1")
                          .arg(QString::fromUtf8(failure.what())));
     }
-    // The buttons still see their events, so a left press shows the button held down.
-    return false;
 }
 
 void CheatControls::holdRepeat() {

@@ -6,8 +6,8 @@ class FrmMain;
 class MessageBoxes;
 class RoundState;
 
-// The hold-down buttons cmdRepeat (hear more) and cmdSpeed (double speed). Only mouse presses
-// and releases act; installs itself on the two buttons.
+// The hold-down buttons cmdRepeat (hear more) and cmdSpeed (double speed). Mouse presses and
+// releases act, and Space held on the focused button; installs itself on the two buttons.
 class CheatControls final : public QObject {
 public:
     CheatControls(FrmMain& form, RoundState& state, MessageBoxes& boxes);
@@ -18,6 +18,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The press (or release) handler of the button.
+    void act(QObject* button, bool press);
     void holdRepeat();
     void releaseRepeat();
     void holdSpeed();
@@ -26,4 +28,6 @@ private:
     FrmMain& m_form;
     RoundState& m_state;
     MessageBoxes& m_boxes;
+    // The button that Space holds down, if any.
+    QObject* m_heldBySpace = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "app/Clock.h"
 #include "app/EventPump.h"
 #include "app/FrmMain.h"
+#include "app/LiteralCaption.h"
 #include "app/MessageBoxes.h"
 #include "app/PathText.h"
 #include "app/RandomSource.h"
@@ -224,7 +225,7 @@ void RoundController::startRound(PreviousNumber& previous) {
 bool RoundController::captionStep() {
     for (int k = 1; k <= 3; ++k) {
         if (const std::optional<QString> caption = fileNameCaption(m_state.titel(k))) {
-            m_form.cmd(k)->setText(*caption);
+            m_form.cmd(k)->setText(literalCaption(*caption));
         }
         if (m_form.chkID3()->isChecked() && !m_tags.tagStep(k)) {
             return false;

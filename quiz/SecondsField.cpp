@@ -67,5 +67,10 @@ void SecondsField::textChanged(const QString& text) {
 }
 
 void SecondsField::showSpinnerValue() {
-    m_form.txtSek()->setText(plainDecimal(m_form.VScroll1()->value()));
+    // Rewriting the same text would still drop the selection and move the insertion point, so
+    // a key typed over a selection (Ctrl+A, then digits) would land behind the old value.
+    const QString value = plainDecimal(m_form.VScroll1()->value());
+    if (m_form.txtSek()->text() != value) {
+        m_form.txtSek()->setText(value);
+    }
 }

@@ -9,6 +9,7 @@
 #include "TagText.h"
 
 #include "app/FrmMain.h"
+#include "app/LiteralCaption.h"
 #include "app/MessageBoxes.h"
 #include "player/MediaPlayer.h"
 
@@ -31,7 +32,7 @@ void TagCaptions::writeTagCaption(int k) {
     id3.setFileName(m_state.titel(k));
     const QString caption = tagText(id3);
     if (!caption.isEmpty()) {
-        m_form.cmd(k)->setText(caption);
+        m_form.cmd(k)->setText(literalCaption(caption));
     }
 }
 

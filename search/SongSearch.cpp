@@ -1,11 +1,14 @@
 #include "SongSearch.h"
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QString>
@@ -41,6 +44,16 @@ std::optional<QString> losslessText(const std::string& bytes) {
     return text;
 }
 
+// The index's absolute path, as the searching screen names it to the player; a current folder
+// that has gone leaves the path as it is.
+QString indexFileText(const std::filesystem::path& indexFolder) {
+    const std::filesystem::path file = indexFolder / SongIndex::kFileName;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    const std::string shown = (error ? file : absolute.lexically_normal()).string();
+    return QFile::decodeName(QByteArray::fromStdString(shown));
+}
+
 }  // namespace
 
 SongSearch::SongSearch(FrmMain& form, Clock& clock, EventPump& pump,
@@ -53,7 +66,7 @@ SongSearch::SongSearch(FrmMain& form, Clock& clock, EventPump& pump,
 
 void SongSearch::SuchMP3s(const std::string& Pfad) {
     m_form.setMousePointer(Pointer::Hourglass);
-    m_form.showSearchingScreen();
+    m_form.showSearchingScreen(indexFileText(m_indexFolder));
     startListing(Pfad);
     waitTenSeconds();
     m_form.cmdRechts()->setEnabled(true);
