@@ -154,7 +154,7 @@ struct ForeignNameCase {
     const char* name;
     std::string fileOnDisk;  // in the folder; empty: none
     std::string line;        // in the folder
-    std::string drawn;       // in the folder
+    std::string drawn;       // in the folder; empty: names no file
 };
 
 // A line that is not UTF-8 is the path byte for byte when exactly that file exists; any other
@@ -167,10 +167,10 @@ TEST_F(SongIndexDrawTest, LineThatIsNotUtf8NamesTheFileWithThoseBytes) {
                              "M\xC3\xBCnchen.mp3"},
              ForeignNameCase{"Utf8LineAsItStands", "", "Gr\xC3\xB6nemeyer.mp3",
                              "Gr\xC3\xB6nemeyer.mp3"},
-             // A name holds no NUL byte: the part before it names some other file.
+             // A name holds no NUL byte: the part before it names some other file, as it
+             // stands and decoded.
              ForeignNameCase{"NulBytePartNamesNoFile", "\xC4rzte.mp3",
-                             std::string("\xC4rzte.mp3\0\x81", 11),
-                             std::string("\xC3\x84rzte.mp3\0\xC3\xBC", 13)},
+                             std::string("\xC4rzte.mp3\0\x81", 11), ""},
          }) {
         TempFolder songs;
         if (!each.fileOnDisk.empty()) {
@@ -180,7 +180,9 @@ TEST_F(SongIndexDrawTest, LineThatIsNotUtf8NamesTheFileWithThoseBytes) {
         const SongIndex index = indexWith(prefix + each.line + "\r\n");
         PreviousNumber fresh;
         script({0.5});
-        EXPECT_EQ(index.ZieheTitel(1, fresh, source()), prefix + each.drawn) << each.name;
+        EXPECT_EQ(index.ZieheTitel(1, fresh, source()),
+                  each.drawn.empty() ? std::string() : prefix + each.drawn)
+            << each.name;
     }
 }
 

@@ -1,11 +1,17 @@
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "index/FirstItem.h"
+#include "index/LineReader.h"
 #include "index/SongIndex.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -87,26 +93,48 @@ TEST(SongIndexFailureTest, MissingIndexHasItsOwnType) {
     EXPECT_THROW(SongIndex(folder.path() / "gone").ZaehleTitel(), MissingIndexError);
 }
 
-TEST(SongIndexFailureTest, UnreadableIndexIsAnotherFailureWithTheReason) {
+// Anything but a regular file under the index's name is a failure of reading it, with the reason,
+// at once: a FIFO nobody writes to is not waited for, and nothing is deleted.
+class SpecialIndexTest : public testing::TestWithParam<SpecialFile> {};
+
+TEST_P(SpecialIndexTest, IsAnotherFailureWithTheReasonAtOnce) {
     TempFolder folder;
-    fs::create_directory(folder.path() / "TonLotto.idx");
+    const fs::path file = folder.path() / "TonLotto.idx";
+    makeSpecialFile(GetParam(), file);
+    // A socket is refused by the system itself when it is opened.
+    const std::errc reason = GetParam() == SpecialFile::Folder ? std::errc::is_a_directory
+                             : GetParam() == SpecialFile::Socket
+                                 ? std::errc::no_such_device_or_address
+                                 : std::errc::not_supported;
     const SongIndex index(folder.path());
     PreviousNumber previous;
+    const auto start = std::chrono::steady_clock::now();
     for (const auto& operation : std::vector<std::function<void()>>{
              [&] { index.ZaehleTitel(); },
-             [&] { index.ZieheTitel(3, previous, [] { return 0.5; }); }}) {
+             [&] { index.ZieheTitel(3, previous, [] { return 0.5; }); },
+             [&] { LineReader reader(file); }}) {
         try {
             operation();
-            FAIL() << "read a directory as the index";
+            ADD_FAILURE() << "read it as the index";
         } catch (const MissingIndexError&) {
-            FAIL() << "an unreadable index reported as missing";
-        } catch (const std::runtime_error& error) {
-            EXPECT_NE(std::string(error.what()).find("directory"), std::string::npos)
-                << error.what();
+            ADD_FAILURE() << "reported as missing";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), reason) << error.what();
+            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos);
         }
     }
-    EXPECT_TRUE(fs::is_directory(folder.path() / "TonLotto.idx"));
+    // The search's first item: none.
+    EXPECT_EQ(readFirstItem(folder.path()), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialIndexTest,
+                         testing::Values(SpecialFile::Fifo, SpecialFile::Socket,
+                                         SpecialFile::CharacterDevice, SpecialFile::Folder),
+                         [](const testing::TestParamInfo<SpecialFile>& info) {
+                             return specialFileName(info.param);
+                         });
 
 // Counts this process's descriptors that name the file.
 int openDescriptorsOn(const fs::path& file) {
