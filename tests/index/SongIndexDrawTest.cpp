@@ -186,6 +186,41 @@ TEST_F(SongIndexDrawTest, LineThatIsNotUtf8NamesTheFileWithThoseBytes) {
     }
 }
 
+struct NoFileCase {
+    const char* name;
+    std::string line;
+    bool namesAFile;
+};
+
+// A line that cannot name a file (a NUL byte in it, or longer than the longest path the system
+// opens) is no candidate, wherever it stands; the lines around it are drawn as they are.
+TEST_F(SongIndexDrawTest, LineThatCannotNameAFileIsNoCandidate) {
+    const std::string longest(IndexLines::kLongestLineBytes, 'a');
+    for (const NoFileCase& each : {
+             NoFileCase{"LongestPath", longest, true},
+             NoFileCase{"OneByteLonger", longest + "a", false},
+             NoFileCase{"NotUtf8OneByteLonger", longest + "\x81", false},
+             NoFileCase{"Megabyte", std::string(1 << 20, 'a'), false},
+             NoFileCase{"NulInside", std::string("/m/good.mp3\0/anders/Schlager.mp3", 32), false},
+             NoFileCase{"NulFirst", std::string("\0/m/good.mp3", 12), false},
+             NoFileCase{"NulLast", std::string("/m/good.mp3\0", 12), false},
+         }) {
+        for (const bool last : {false, true}) {
+            // Last: without a line end, where the table's end is the line's end.
+            const SongIndex index =
+                indexWith("/m/1.mp3\r\n" + each.line + (last ? "" : "\r\n/m/3.mp3\r\n"));
+            const int n = last ? 2 : 3;
+            ASSERT_EQ(index.ZaehleTitel(), n) << each.name;
+            PreviousNumber fresh;
+            script({0.0, (1.5 / n), 0.0});
+            EXPECT_EQ(index.ZieheTitel(n, fresh, source()), "/m/1.mp3") << each.name;
+            EXPECT_EQ(index.ZieheTitel(n, fresh, source()), each.namesAFile ? each.line : "")
+                << each.name << (last ? " as the last line" : "");
+            EXPECT_EQ(index.ZieheTitel(n, fresh, source()), "/m/1.mp3") << each.name;
+        }
+    }
+}
+
 struct ReadableCase {
     const char* bytes;
     const char* text;
