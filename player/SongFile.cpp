@@ -6,15 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::FILE* openSongFile(const std::string& path) {
+int openSongDescriptor(const std::string& path) {
     if (path.find('\0') != std::string::npos) {
         errno = ENOENT;
-        return nullptr;
+        return -1;
     }
     // O_NONBLOCK only matters for the open itself: on a regular file reads never wait anyway.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
-        return nullptr;
+        return -1;
     }
     struct stat status {};
     int error = 0;
@@ -25,9 +25,22 @@ std::FILE* openSongFile(const std::string& path) {
     } else if (!S_ISREG(status.st_mode)) {
         error = ENOTSUP;
     }
-    std::FILE* file = error == 0 ? ::fdopen(descriptor, "rb") : nullptr;
+    if (error != 0) {
+        ::close(descriptor);
+        errno = error;
+        return -1;
+    }
+    return descriptor;
+}
+
+std::FILE* openSongFile(const std::string& path) {
+    const int descriptor = openSongDescriptor(path);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(descriptor, "rb");
     if (file == nullptr) {
-        error = error == 0 ? errno : error;
+        const int error = errno;
         ::close(descriptor);
         errno = error;
     }

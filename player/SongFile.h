@@ -9,3 +9,6 @@
 // does, and so does a path with a NUL byte, which would name the file before it. The file is
 // closed on exec, so a started program does not inherit it.
 std::FILE* openSongFile(const std::string& path);
+
+// The same, as a descriptor (-1 with errno set), for readers that take one.
+int openSongDescriptor(const std::string& path);
