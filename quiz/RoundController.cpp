@@ -108,6 +108,13 @@ RoundController::RoundController(FrmMain& form, RoundState& state, SongIndex& in
       m_tags(form, state, boxes) {
     QObject::connect(m_form.cmdRechts(), &QPushButton::clicked, &m_connections,
                      [this] { cmdRechtsClick(); });
+    // The first read of a huge index takes as long as the disk needs: the window paints and can
+    // be closed meanwhile, but the set-up serves no other input.
+    m_index.setWhileReading([this] { m_setUpEvents.serveOnce(); });
+}
+
+RoundController::~RoundController() {
+    m_index.setWhileReading({});
 }
 
 void RoundController::cmdRechtsClick() {

@@ -6,6 +6,8 @@
 
 #include "TagCaptions.h"
 
+#include "app/SetUpEvents.h"
+
 class AnswerGate;
 class Clock;
 class EventPump;
@@ -36,6 +38,7 @@ public:
     RoundController(FrmMain& form, RoundState& state, SongIndex& index, Clock& clock,
                     EventPump& pump, MessageBoxes& boxes, AnswerGate& answers,
                     std::function<void()> showFolderChooser);
+    ~RoundController();
     RoundController(const RoundController&) = delete;
     RoundController& operator=(const RoundController&) = delete;
 
@@ -67,6 +70,8 @@ private:
     AnswerGate& m_answers;
     std::function<void()> m_showFolderChooser;
     TagCaptions m_tags;
+    // Served while a long read of the index runs inside a round's set-up.
+    SetUpEvents m_setUpEvents;
 
     int m_depth = 0;
     bool m_snippetWaiting = false;
