@@ -64,7 +64,17 @@ LoudnessStage::LoudnessStage(const AudioFormat& format)
       m_measureFrames(static_cast<std::size_t>(format.sampleRate) * kMeasureMs / 1000),
       m_firstAheadFrames(static_cast<std::size_t>(format.sampleRate * kFirstAheadSec)),
       m_fullAheadFrames(static_cast<std::size_t>(format.sampleRate * kWindowHalfSec)),
-      m_windowHalfFrames(m_fullAheadFrames) {}
+      m_windowHalfFrames(m_fullAheadFrames) {
+    // The block about to go out ends at the gain, the next one starts at it; each after that
+    // leaves one more slope for the way down. Blocks beyond the table get its last weight, which
+    // is stricter than theirs.
+    const std::size_t blocks = 2 * m_fullAheadFrames / m_blockFrames + 2;
+    m_slopeWeights.resize(blocks);
+    for (std::size_t j = 0; j < blocks; ++j) {
+        const double slopeDb = j <= 1 ? 0.0 : static_cast<double>(j - 1) * kLimiterSlopeDbPerBlock;
+        m_slopeWeights[j] = fromDb(-slopeDb);
+    }
+}
 
 LoudnessStage::~LoudnessStage() = default;
 
@@ -148,17 +158,15 @@ std::optional<double> LoudnessStage::targetGainDb(std::size_t frame) const {
 }
 
 double LoudnessStage::peakCapDb() const {
-    double cap = std::numeric_limits<double>::infinity();
+    // The lowest of (ceiling - peak + slope) over the blocks, with one logarithm: the highest
+    // peak weighed down by its slope.
+    double weighed = 0.0;
     for (std::size_t j = 0; j < m_blockPeaks.size(); ++j) {
-        const float peak = m_blockPeaks[j];
-        if (peak > 0.0F) {
-            // The block about to go out ends at this gain, the next one starts at it.
-            const double slope =
-                j <= 1 ? 0.0 : static_cast<double>(j - 1) * kLimiterSlopeDbPerBlock;
-            cap = std::min(cap, kPeakCeilingDb - 20.0 * std::log10(peak) + slope);
-        }
+        const double slopeWeight = m_slopeWeights[std::min(j, m_slopeWeights.size() - 1)];
+        weighed = std::max(weighed, static_cast<double>(m_blockPeaks[j]) * slopeWeight);
     }
-    return cap;
+    return weighed > 0.0 ? kPeakCeilingDb - 20.0 * std::log10(weighed)
+                         : std::numeric_limits<double>::infinity();
 }
 
 std::size_t LoudnessStage::receive(float* out, std::size_t frames) {

@@ -73,6 +73,8 @@ private:
 
     // The largest magnitude of each block held, the first one starting at m_outFrames.
     std::deque<float> m_blockPeaks;
+    // Per block ahead: how much the limiter's slope allows its peak to be higher.
+    std::vector<double> m_slopeWeights;
     std::size_t m_measuredFill = 0;  // frames of the 100 ms being measured
     std::deque<Loudness> m_loudness;
 
