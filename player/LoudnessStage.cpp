@@ -102,10 +102,11 @@ void LoudnessStage::notePeaks(const float* in, std::size_t frames) {
         }
         const std::size_t piece = std::min(frames - done, m_blockFrames - inBlock);
         const float* first = in + done * m_channels;
-        float& peak = m_blockPeaks.back();
+        float peak = m_blockPeaks.back();
         for (const float* s = first; s < first + piece * m_channels; ++s) {
             peak = std::max(peak, std::fabs(*s));
         }
+        m_blockPeaks.back() = peak;
         done += piece;
     }
 }
