@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -209,6 +210,15 @@ struct Playing {
     double rate;
 };
 
+std::string describe(const Playing& p) {
+    return std::string(p.song.name) + (p.format == Format::Wav ? "Wav" : "Mp3") +
+           (p.rate == 1.0 ? "" : "AtDoubleSpeed");
+}
+
+void PrintTo(const Playing& p, std::ostream* out) {
+    *out << describe(p);
+}
+
 class EveryLoudnessTest : public LoudnessTest, public ::testing::WithParamInterface<Playing> {};
 
 TEST_P(EveryLoudnessTest, PlaysAtTheTargetWithPeaksUnderTheCeiling) {
@@ -224,8 +234,7 @@ TEST_P(EveryLoudnessTest, PlaysAtTheTargetWithPeaksUnderTheCeiling) {
 }
 
 std::string playingName(const ::testing::TestParamInfo<Playing>& info) {
-    return std::string(info.param.song.name) + (info.param.format == Format::Wav ? "Wav" : "Mp3") +
-           (info.param.rate == 1.0 ? "" : "AtDoubleSpeed");
+    return describe(info.param);
 }
 
 std::vector<Playing> everyPlaying() {
