@@ -21,6 +21,7 @@ struct MediaPlayer::Impl {
     std::function<void(const QString&)> outputFailureHandler;
     std::string fileName;
     double rate = 1.0;
+    Loudness loudness = Loudness::Matched;
 
     // The clip assigned last, waiting for its first play(); the worker owns it from then on.
     std::unique_ptr<AudioStream> pendingClip;
@@ -55,8 +56,10 @@ bool MediaPlayer::Impl::onOutput(const std::function<void()>& step) {
     }
 }
 
-MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output) : m_impl(std::make_unique<Impl>()) {
+MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, Loudness loudness)
+    : m_impl(std::make_unique<Impl>()) {
     m_impl->output = std::move(output);
+    m_impl->loudness = loudness;
 }
 
 MediaPlayer::~MediaPlayer() {
@@ -115,7 +118,7 @@ void MediaPlayer::play() {
         return;
     }
     if (!d.worker) {
-        d.worker = std::make_unique<PlaybackWorker>();
+        d.worker = std::make_unique<PlaybackWorker>(d.loudness == Loudness::Matched);
         d.worker->setTempo(d.rate);
     }
     if (d.pendingClip) {

@@ -9,9 +9,9 @@
 class AudioOutput;
 
 // The game's media player: loads one clip, plays and halts it, plays it at double tempo with the
-// pitch kept, and reads its author and title. A clip is MP3, WAV, FLAC or Ogg audio, told by its
-// content whatever its name says. Every failure is an exception thrown by
-// the call that failed (std::runtime_error with a German-readable reason).
+// pitch kept, at the same loudness as every other clip, and reads its author and title. A clip is
+// MP3, WAV, FLAC or Ogg audio, told by its content whatever its name says. Every failure is an
+// exception thrown by the call that failed (std::runtime_error with a German-readable reason).
 //
 // Paths are bytes: fileName() gives back exactly what was assigned, and the file is opened with
 // those bytes, so names that are not valid UTF-8 still open.
@@ -20,7 +20,12 @@ public:
     static constexpr int kClipTitle = 8;
     static constexpr int kClipAuthor = 9;
 
-    explicit MediaPlayer(std::unique_ptr<AudioOutput> output);
+    // Every clip plays at one loudness; AsRecorded is there only for the benchmark that weighs
+    // what matching costs and for the tests of a decoder's own level.
+    enum class Loudness { Matched, AsRecorded };
+
+    explicit MediaPlayer(std::unique_ptr<AudioOutput> output,
+                         Loudness loudness = Loudness::Matched);
     ~MediaPlayer();
     MediaPlayer(const MediaPlayer&) = delete;
     MediaPlayer& operator=(const MediaPlayer&) = delete;

@@ -10,7 +10,10 @@ The sink's monitor is recorded with parec throughout, for click -> first sound, 
 double tempo heard, and release -> silence.
 
 Usage:
-  bench/app/real-sound.py build/bin/tonlotto [--sdl] [--runtime-dir DIR]
+  bench/app/real-sound.py build/bin/tonlotto [--peer build/bench/tonlotto-as-recorded] [--sdl]
+                          [--runtime-dir DIR]
+--peer measures a second build of the game the same way in the same run, e.g. the one that plays
+every clip as recorded, for what matching the loudness costs.
 --sdl runs the game on SDL's PulseAudio driver instead of its own sound-server output. Without
 DISPLAY the benchmark starts an Xvfb server of its own for the game.
 Takes a little over a minute per output; it is no test.
@@ -369,13 +372,14 @@ def run_mpg123(song, env, seconds):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("game")
+    parser.add_argument("--peer")
     parser.add_argument("--sdl", action="store_true")
     parser.add_argument("--runtime-dir")
     args = parser.parse_args()
     for tool in ("pulseaudio", "pactl", "parec", "mpg123", "xdotool", "sox", "lame", "Xvfb"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing (scripts/install-deps --tests installs it)")
-    game = os.path.abspath(args.game)
+    games = [os.path.abspath(g) for g in (args.game, args.peer) if g]
     display, display_server = os.environ.get("DISPLAY"), None
     if not display:
         display_server, display = start_display()
@@ -394,7 +398,7 @@ def main():
                 index.write((song + "\r\n").encode() * 3)
             rec = Recorder(env)
             time.sleep(0.5)
-            results, timing = run_game(game, env, folder, rec, args.sdl)
+            runs = [(game, *run_game(game, env, folder, rec, args.sdl)) for game in games]
             peer_rows, peer_gone = run_mpg123(song, env, WINDOW_SEC)
             rec.stop()
         finally:
@@ -406,6 +410,14 @@ def main():
 
     print(f"== the same {WINDOW_SEC:.0f} s, same file, same server")
     peer = report("mpg123 -o pulse", peer_rows, peer_gone)
+    for game, results, timing in runs:
+        print(f"== {os.path.relpath(game)}")
+        report_game(results, timing, peer)
+    print(f"(times count from when xdotool returned; one xdotool call took "
+          f"{statistics.median(XDOTOOL_MS):.1f} ms in the median)")
+
+
+def report_game(results, timing, peer):
     report("game, snippet at rate 1", *results["rate 1"], peer=peer)
     report("game, snippet held at double speed", *results["double"], peer=peer)
     report(f"game, quiz screen {IDLE_SEC:.0f} s after the snippet ended", *results["idle"])
@@ -419,8 +431,7 @@ def main():
         if brackets:
             extra = "; not yet heard at " + ", ".join(f"{b[1]:.1f}" for b in brackets) + " ms"
         print(f"{what}: {median} ({shown}{extra})")
-    print(f"(times count from when xdotool returned; one xdotool call took "
-          f"{statistics.median(XDOTOOL_MS):.1f} ms in the median)")
+
 
 if __name__ == "__main__":
     main()

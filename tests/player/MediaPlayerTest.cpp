@@ -34,10 +34,11 @@ std::string fileBytes(const std::filesystem::path& path) {
 
 // A player on a capturing output; the output stays reachable for the checks.
 struct CapturedPlayer {
-    explicit CapturedPlayer(double pace = 8.0) {
+    explicit CapturedPlayer(double pace = 8.0,
+                            MediaPlayer::Loudness loudness = MediaPlayer::Loudness::Matched) {
         auto output = std::make_unique<CaptureOutput>(pace);
         capture = output.get();
-        player = std::make_unique<MediaPlayer>(std::move(output));
+        player = std::make_unique<MediaPlayer>(std::move(output), loudness);
     }
     CaptureOutput* capture;
     std::unique_ptr<MediaPlayer> player;
@@ -222,7 +223,7 @@ TEST_F(MediaPlayerTest, LeadingSilenceIsSkipped) {
     CapturedPlayer p;
     p.player->setFileName(path);
     const auto r = playToEnd(p);
-    EXPECT_GT(rmsLevel(r, 0, 441), 0.1);  // the first 10 ms already sound
+    EXPECT_GT(rmsLevel(r, 0, 441), 0.05);  // the first 10 ms already sound
     EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 1.0, 0.05);
 }
 
@@ -609,7 +610,8 @@ protected:
 };
 
 TEST_P(OtherFormatTest, PlaysHaltsAndGoesOnFromThere) {
-    CapturedPlayer p(4.0);
+    // As recorded, so the decoder's own level shows.
+    CapturedPlayer p(4.0, MediaPlayer::Loudness::AsRecorded);
     p.player->setFileName(song({.hz = 440.0, .seconds = 2.0, .secondHz = 660.0}));
     p.player->play();
     ASSERT_TRUE(
@@ -634,7 +636,7 @@ TEST_P(OtherFormatTest, LeadingSilenceIsSkipped) {
     CapturedPlayer p;
     p.player->setFileName(song({.hz = 440.0, .seconds = 1.0, .leadingSilenceSec = 2.0}));
     const auto r = playToEnd(p);
-    EXPECT_GT(rmsLevel(r, 0, static_cast<std::size_t>(r.sampleRate / 100)), 0.1);
+    EXPECT_GT(rmsLevel(r, 0, static_cast<std::size_t>(r.sampleRate / 100)), 0.05);
     EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, 0.05);
 }
 
