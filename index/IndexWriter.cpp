@@ -16,10 +16,14 @@ constexpr std::size_t kMaxCollectedBytes = 4 * kBatchBytes;
 
 IndexWriter::IndexWriter(const std::filesystem::path& file, Flushing flushing)
     : m_flushing(flushing),
-      m_descriptor(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+      // Opening never waits: a FIFO under the index's name that nobody reads is refused (ENXIO)
+      // instead of holding the listing, or the game's fallback thread, for good.
+      m_descriptor(
+          ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666)) {
     if (m_descriptor < 0) {
         throw std::system_error(errno, std::generic_category(), "cannot create " + file.string());
     }
+    ::fcntl(m_descriptor, F_SETFL, ::fcntl(m_descriptor, F_GETFL) & ~O_NONBLOCK);
     if (m_flushing == Flushing::byOwnThread) {
         m_writer = std::jthread([this](std::stop_token stop) { writeLoop(stop); });
     }

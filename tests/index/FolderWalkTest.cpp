@@ -186,6 +186,19 @@ TEST(IndexListing, IndexThatCannotBeWrittenIsReported) {
     EXPECT_NE(problems.str().find("cannot write /dev/full"), std::string::npos) << problems.str();
 }
 
+// A FIFO that a download left under the index's name, with nobody reading it: refused at once,
+// not waited for (the game's fallback thread would hang on it for good).
+TEST(IndexListing, FifoInThePlaceOfTheIndexIsReportedAtOnce) {
+    TempFolder temp;
+    const FixtureTree tree(temp.path() / "Musik");
+    const fs::path index = temp.path() / "TonLotto.idx";
+    ASSERT_EQ(mkfifo(index.c_str(), 0666), 0);
+    std::ostringstream problems;
+
+    EXPECT_EQ(writeIndexListing(tree.root, index, problems), std::errc::no_such_device_or_address);
+    EXPECT_NE(problems.str().find("TonLotto.idx"), std::string::npos) << problems.str();
+}
+
 // Root reads every folder whatever its mode, so the walk then runs as "nobody" for a moment.
 class EffectiveUser {
 public:
