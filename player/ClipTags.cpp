@@ -6,14 +6,22 @@
 #include <stdexcept>
 #include <string>
 
+#include <taglib/aifffile.h>
+#include <taglib/apefile.h>
+#include <taglib/asffile.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
+#include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
+#include <taglib/speexfile.h>
 #include <taglib/tag.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
 
 #include "AudioContainer.h"
 
@@ -86,17 +94,49 @@ ClipTags tagsOfParsed(Source source) {
     return file.isValid() ? tagsOf(file) : ClipTags{};
 }
 
+// Ogg carries Vorbis, Opus, FLAC or Speex, each with its comments in its own place; TagLib's
+// reader of each refuses the others.
+ClipTags oggTags(const std::string& path) {
+    const char* name = path.c_str();
+    const TagLib::Ogg::Vorbis::File vorbis(name, false);
+    if (vorbis.isValid()) {
+        return tagsOf(vorbis);
+    }
+    const TagLib::Ogg::Opus::File opus(name, false);
+    if (opus.isValid()) {
+        return tagsOf(opus);
+    }
+    const TagLib::Ogg::FLAC::File flac(name, false);
+    if (flac.isValid()) {
+        return tagsOf(flac);
+    }
+    return tagsOfParsed<TagLib::Ogg::Speex::File>(name);
+}
+
 ClipTags ownTags(const std::string& path, AudioContainer container) {
+    const char* name = path.c_str();
     switch (container) {
-        case AudioContainer::Wav:
-            return tagsOfParsed<TagLib::RIFF::WAV::File>(path.c_str());
+        case AudioContainer::Mp4:
+            return tagsOfParsed<TagLib::MP4::File>(name);
+        case AudioContainer::Asf:
+            return tagsOfParsed<TagLib::ASF::File>(name);
         case AudioContainer::Flac:
-            return tagsOfParsed<TagLib::FLAC::File>(path.c_str());
-        case AudioContainer::OggOpus:
-            return tagsOfParsed<TagLib::Ogg::Opus::File>(path.c_str());
-        case AudioContainer::OggVorbis:
-            return tagsOfParsed<TagLib::Ogg::Vorbis::File>(path.c_str());
+            return tagsOfParsed<TagLib::FLAC::File>(name);
+        case AudioContainer::Ogg:
+            return oggTags(path);
+        case AudioContainer::Wav:
+            return tagsOfParsed<TagLib::RIFF::WAV::File>(name);
+        case AudioContainer::Aiff:
+            return tagsOfParsed<TagLib::RIFF::AIFF::File>(name);
+        case AudioContainer::Ape:
+            return tagsOfParsed<TagLib::APE::File>(name);
+        case AudioContainer::WavPack:
+            return tagsOfParsed<TagLib::WavPack::File>(name);
+        case AudioContainer::Musepack:
+            return tagsOfParsed<TagLib::MPC::File>(name);
         case AudioContainer::Mpeg:
+        case AudioContainer::Adts:
+        case AudioContainer::Other:
             break;
     }
     return {};

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -90,21 +92,25 @@ TEST_F(MediaPlayerTest, PlaysTheAssignedToneInEveryMpegFlavour) {
         int channels;
         bool vbr;
         double hz;
+        bool freeFormat = false;
     };
-    // MPEG 1 (32-48 kHz), MPEG 2 (16-24 kHz) and MPEG 2.5 (8-12 kHz), mono and stereo, CBR and VBR.
-    const Case cases[] = {{44100, 2, false, 440.0}, {48000, 2, true, 523.0},
-                          {32000, 1, false, 660.0}, {22050, 1, true, 330.0},
-                          {16000, 2, false, 392.0}, {11025, 1, false, 294.0},
-                          {8000, 2, true, 262.0}};
+    // MPEG 1 (32-48 kHz), MPEG 2 (16-24 kHz) and MPEG 2.5 (8-12 kHz), mono and stereo, CBR, VBR
+    // and free format: each plays to its end under the damage guards.
+    const Case cases[] = {
+        {44100, 2, false, 440.0}, {48000, 2, true, 523.0},        {32000, 1, false, 660.0},
+        {22050, 1, true, 330.0},  {16000, 2, false, 392.0},       {11025, 1, false, 294.0},
+        {8000, 2, true, 262.0},   {44100, 2, false, 494.0, true}, {22050, 1, false, 587.0, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sampleRate) + " Hz, " + std::to_string(c.channels) + " ch");
+        SCOPED_TRACE(std::to_string(c.sampleRate) + " Hz, " + std::to_string(c.channels) + " ch" +
+                     (c.freeFormat ? ", free format" : ""));
         const double seconds = 1.0;
         const std::string path =
             tone("t" + std::to_string(c.sampleRate) + ".mp3", {.hz = c.hz,
                                                                .seconds = seconds,
                                                                .sampleRate = c.sampleRate,
                                                                .channels = c.channels,
-                                                               .vbr = c.vbr});
+                                                               .vbr = c.vbr,
+                                                               .freeFormat = c.freeFormat});
         CapturedPlayer p;
         p.player->setFileName(path);
         const auto r = playToEnd(p);
@@ -361,22 +367,49 @@ TEST_F(MediaPlayerTest, TruncatedFilePlaysWhatItHas) {
     EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 0.5, 0.1);
 }
 
-TEST_F(MediaPlayerTest, DamagedStretchMidwayIsSkipped) {
-    const std::string path = tone("damaged.mp3", {.seconds = 2.0});
-    {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(static_cast<std::streamoff>(std::filesystem::file_size(path) / 2));
-        std::mt19937 engine(7);
-        for (int i = 0; i < 2000; ++i) {
-            file.put(static_cast<char>(engine()));
+// A broken download or a damaged stretch: the song plays up to the damage and then ends quietly,
+// where libmpg123 would make full-scale noise of the random bytes.
+TEST_F(MediaPlayerTest, DamagedMp3EndsQuietlyAtTheDamage) {
+    struct Case {
+        const char* label;
+        std::size_t goodBytes;
+        std::size_t randomBytes;  // 0 for all the rest
+    };
+    const Case cases[] = {
+        {"first 20 KB good, the rest random", 20 * 1024, 0},
+        {"2000 random bytes midway", 16000 * 2, 2000},
+    };
+    const std::string good = tone("good.mp3", {.hz = 440.0, .seconds = 4.0});
+    const std::string bytes = fileBytes(good);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string damaged = bytes;
+        std::mt19937 engine(23);
+        const std::size_t end = c.randomBytes == 0 ? damaged.size() : c.goodBytes + c.randomBytes;
+        for (std::size_t i = c.goodBytes; i < end; ++i) {
+            damaged[i] = static_cast<char>(engine());
         }
+        const std::string path = (dir() / "damaged.mp3").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        CapturedPlayer p;
+        p.player->setFileName(path);
+        const auto r = playToEnd(p);
+        // 128 kbit/s after the first frame, which carries the encoder's notes and no audio.
+        const double damageSeconds = (static_cast<double>(c.goodBytes) - 417.0) * 8 / 128000;
+        const auto damageFrame = static_cast<std::size_t>(damageSeconds * r.sampleRate);
+        const double endSeconds = static_cast<double>(frameCount(r)) / r.sampleRate;
+        EXPECT_NEAR(endSeconds, damageSeconds, 0.1);
+        const auto peak = [&](std::size_t from, std::size_t to) {
+            float highest = 0.0F;
+            for (std::size_t i = from * 2; i < std::min(to, frameCount(r)) * 2; ++i) {
+                highest = std::max(highest, std::abs(r.samples[i]));
+            }
+            return highest;
+        };
+        const float goodPeak = peak(0, damageFrame);
+        EXPECT_NEAR(goodPeak, 0.5, 0.05);
+        EXPECT_LE(peak(damageFrame, frameCount(r)), goodPeak);
     }
-    CapturedPlayer p;
-    p.player->setFileName(path);
-    const auto r = playToEnd(p);
-    EXPECT_EQ(r.channels, 2);
-    // Only the damaged 2000 bytes are lost, 1/8 s at 128 kbit/s.
-    EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 2.0 - 2000.0 * 8 / 128000, 0.06);
 }
 
 // Ogg files may chain streams one after the other; a later link cut within its headers ends the
