@@ -310,11 +310,15 @@ TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
     // Tells the kind of file it claims to be by its first bytes, then nothing that decodes.
     const auto claiming = [&](const std::string& magic) { return magic + randomBytes(5, 8192); };
     const std::string id3v2Header("ID3\x03\x00\x00\x00\x00\x00\x10", 10);
-    // Real Ogg files that end inside their headers, which take the first few kilobytes.
-    const auto cutOgg = [&](const std::string& name, SoundFileKind kind) {
+    // Real songs that end inside their headers: an Ogg stream's take the first few kilobytes,
+    // an ASF file's about 500 bytes, the others' a few dozen (an MP4 file's come last).
+    const auto cut = [&](const std::string& name, SoundFileKind kind, std::size_t bytes) {
         return write(
             name,
-            fileBytes(makeToneSoundFile(d, name, kind, {.sampleRate = 48000})).substr(0, 1000));
+            fileBytes(makeToneSoundFile(d, name, kind, {.sampleRate = 48000})).substr(0, bytes));
+    };
+    const auto cutOgg = [&](const std::string& name, SoundFileKind kind) {
+        return cut(name, kind, 1000);
     };
     const std::vector<std::string> bad = {
         write("empty.mp3", ""),
@@ -331,6 +335,12 @@ TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
                                    std::string("\x01\x13OpusHead", 10))),
         cutOgg("vorbiscut.mp3", SoundFileKind::OggVorbis),
         cutOgg("opuscut.mp3", SoundFileKind::OggOpus),
+        cut("wavcut.mp3", SoundFileKind::Wav, 30),
+        cut("flaccut.mp3", SoundFileKind::Flac, 30),
+        cut("m4acut.mp3", SoundFileKind::AacM4a, 40),
+        cut("alaccut.mp3", SoundFileKind::AlacM4a, 40),
+        cut("adtscut.mp3", SoundFileKind::AdtsAac, 5),
+        cut("wmacut.mp3", SoundFileKind::Wma, 300),
         write("tagged.mp3", id3v2Header + std::string(16, '\0') + claiming("fLaC")),
         makeToneSoundFile(d, "noframes.mp3", SoundFileKind::Wav, {.seconds = 0.0}).string(),
         // Rates no stage after the decoder takes.
@@ -608,6 +618,9 @@ struct OtherFormat {
     int channels;
     int playedChannels;
     TagPlace tags = TagPlace::OwnTags;
+    // How far the codec spreads a change of sound in time: WMA codes in blocks of 2048 samples,
+    // and a block that holds the tone's start or its change of pitch sounds of it throughout.
+    int smearSamples = 0;
 };
 
 const OtherFormat kOtherFormats[] = {
@@ -623,6 +636,14 @@ const OtherFormat kOtherFormats[] = {
     {"OggOpus", SoundFileKind::OggOpus, 48000, 2, 2},
     {"MonoOggOpus", SoundFileKind::OggOpus, 48000, 1, 1},
     {"SixChannelOggOpusAsItsMonoMix", SoundFileKind::OggOpus, 48000, 6, 1},
+    {"AacM4a", SoundFileKind::AacM4a, 44100, 2, 2},
+    {"MonoAacM4a", SoundFileKind::AacM4a, 22050, 1, 1},
+    {"AdtsAac", SoundFileKind::AdtsAac, 48000, 2, 2},
+    {"AlacM4a", SoundFileKind::AlacM4a, 44100, 2, 2},
+    {"Wma", SoundFileKind::Wma, 44100, 2, 2, TagPlace::OwnTags, 2048},
+    {"MonoWma", SoundFileKind::Wma, 32000, 1, 1, TagPlace::OwnTags, 2048},
+    // The second link at 48 kHz mono plays in the first one's shape.
+    {"ChainedOggChangingRateAndChannels", SoundFileKind::ChainedOgg, 44100, 2, 2},
 };
 
 class OtherFormatTest : public MediaPlayerTest, public ::testing::WithParamInterface<OtherFormat> {
@@ -638,6 +659,11 @@ protected:
 
     static double seconds(const CaptureOutput::Recording& r, std::size_t frames) {
         return static_cast<double>(frames) / r.sampleRate;
+    }
+
+    // The tolerance of a time in the recording.
+    static double slack() {
+        return 0.05 + static_cast<double>(GetParam().smearSamples) / GetParam().sampleRate;
     }
 };
 
@@ -655,9 +681,9 @@ TEST_P(OtherFormatTest, PlaysHaltsAndGoesOnFromThere) {
     const auto r = playToEnd(p);
     EXPECT_EQ(r.sampleRate, GetParam().sampleRate);
     EXPECT_EQ(r.channels, GetParam().playedChannels);
-    EXPECT_NEAR(seconds(r, frameCount(r)), 2.0, 0.05);
+    EXPECT_NEAR(seconds(r, frameCount(r)), 2.0, slack());
     const std::size_t onset = onsetOf(r, 660.0);
-    EXPECT_NEAR(seconds(r, onset), 1.0, 0.05);
+    EXPECT_NEAR(seconds(r, onset), 1.0, slack());
     EXPECT_NEAR(dominantFrequencyHz(r, 0, onset), 440.0, 4.0);
     // The level of the half-scale tone; a Vorbis encoder low-passes the sixth (LFE) channel.
     EXPECT_NEAR(rmsLevel(r, 0, onset), 0.5 / std::sqrt(2.0), 0.07);
@@ -667,8 +693,9 @@ TEST_P(OtherFormatTest, LeadingSilenceIsSkipped) {
     CapturedPlayer p;
     p.player->setFileName(song({.hz = 440.0, .seconds = 1.0, .leadingSilenceSec = 2.0}));
     const auto r = playToEnd(p);
-    EXPECT_GT(rmsLevel(r, 0, static_cast<std::size_t>(r.sampleRate / 100)), 0.1);
-    EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, 0.05);
+    const auto smear = static_cast<std::size_t>(GetParam().smearSamples);
+    EXPECT_GT(rmsLevel(r, smear, static_cast<std::size_t>(r.sampleRate / 100)), 0.1);
+    EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, slack());
 }
 
 TEST_P(OtherFormatTest, DoubleRateKeepsThePitchAndHalvesTheTime) {
@@ -676,9 +703,9 @@ TEST_P(OtherFormatTest, DoubleRateKeepsThePitchAndHalvesTheTime) {
     p.player->setRate(2.0);
     p.player->setFileName(song({.hz = 440.0, .seconds = 2.0, .secondHz = 660.0}));
     const auto r = playToEnd(p);
-    EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, 0.05);
+    EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, slack());
     const std::size_t onset = onsetOf(r, 660.0);
-    EXPECT_NEAR(seconds(r, onset), 0.5, 0.05);
+    EXPECT_NEAR(seconds(r, onset), 0.5, slack());
     EXPECT_NEAR(dominantFrequencyHz(r, 0, onset), 440.0, 4.0);
     EXPECT_NEAR(dominantFrequencyHz(r, onset, frameCount(r) - onset), 660.0, 6.0);
 }

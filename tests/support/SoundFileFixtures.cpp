@@ -1,8 +1,10 @@
 #include "SoundFileFixtures.h"
 
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <taglib/id3v2tag.h>
@@ -21,6 +23,7 @@ QStringList codecArguments(SoundFileKind kind) {
         case SoundFileKind::Flac:
             return {"-c:a", "flac", "-f", "flac"};
         case SoundFileKind::OggVorbis:
+        case SoundFileKind::ChainedOgg:
             return {"-c:a", "libvorbis", "-f", "ogg"};
         case SoundFileKind::OggOpus:
             return {"-c:a", "libopus", "-b:a", "96k", "-f", "ogg"};
@@ -36,11 +39,13 @@ QStringList codecArguments(SoundFileKind kind) {
     throw std::logic_error("unknown sound file kind");
 }
 
-void encodeWithFfmpeg(const std::filesystem::path& path, SoundFileKind kind, const ToneShape& tone,
-                      const std::string& artist, const std::string& title) {
+// `output` comes before the codec's arguments: a rate or channel count to convert to.
+void encodeWithFfmpeg(const std::filesystem::path& path, SoundFileKind kind,
+                      const std::vector<float>& samples, const ToneShape& tone,
+                      const std::string& artist, const std::string& title,
+                      const QStringList& output = {}) {
     const std::filesystem::path raw = path.string() + ".f32";
     {
-        const std::vector<float> samples = toneSamples(tone);
         std::ofstream out(raw, std::ios::binary);
         out.write(reinterpret_cast<const char*>(samples.data()),
                   static_cast<std::streamsize>(samples.size() * sizeof(float)));
@@ -69,7 +74,7 @@ void encodeWithFfmpeg(const std::filesystem::path& path, SoundFileKind kind, con
         args << "-metadata"
              << "title=" + QString::fromStdString(title);
     }
-    args << codecArguments(kind) << QString::fromStdString(path.string());
+    args << output << codecArguments(kind) << QString::fromStdString(path.string());
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", args);
     const bool ok = ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
@@ -78,6 +83,38 @@ void encodeWithFfmpeg(const std::filesystem::path& path, SoundFileKind kind, con
     if (!ok) {
         throw std::runtime_error("ffmpeg cannot write " + path.string() + ": " +
                                  ffmpeg.readAllStandardError().toStdString());
+    }
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The tone split at the middle of its sound into two links; the tags go into the first.
+void encodeChain(const std::filesystem::path& path, const ToneShape& tone,
+                 const std::string& artist, const std::string& title) {
+    const std::vector<float> samples = toneSamples(tone);
+    const auto channels = static_cast<std::size_t>(tone.channels);
+    const auto lead = static_cast<std::size_t>(tone.leadingSilenceSec * tone.sampleRate);
+    const auto sound = static_cast<std::size_t>(tone.seconds * tone.sampleRate);
+    const auto split = static_cast<std::ptrdiff_t>((lead + sound / 2) * channels);
+    const std::filesystem::path second = path.string() + ".second";
+    encodeWithFfmpeg(path, SoundFileKind::ChainedOgg, {samples.begin(), samples.begin() + split},
+                     tone, artist, title);
+    encodeWithFfmpeg(second, SoundFileKind::ChainedOgg, {samples.begin() + split, samples.end()},
+                     tone, {}, {}, {"-ar", "48000", "-ac", "1"});
+    const std::string secondLink = fileBytes(second);
+    std::filesystem::remove(second);
+    std::ofstream(path, std::ios::binary | std::ios::app) << secondLink;
+}
+
+void encode(const std::filesystem::path& path, SoundFileKind kind, const ToneShape& tone,
+            const std::string& artist, const std::string& title) {
+    if (kind == SoundFileKind::ChainedOgg) {
+        encodeChain(path, tone, artist, title);
+    } else {
+        encodeWithFfmpeg(path, kind, toneSamples(tone), tone, artist, title);
     }
 }
 
@@ -110,10 +147,10 @@ std::filesystem::path makeToneSoundFile(const std::filesystem::path& dir, const 
                                         TagPlace place) {
     const std::filesystem::path path = dir / name;
     if (place == TagPlace::Id3v2Ahead) {
-        encodeWithFfmpeg(path, kind, tone, {}, {});
+        encode(path, kind, tone, {}, {});
         prependId3v2(path, artist, title);
     } else {
-        encodeWithFfmpeg(path, kind, tone, artist, title);
+        encode(path, kind, tone, artist, title);
     }
     return path;
 }

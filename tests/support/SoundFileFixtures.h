@@ -6,8 +6,20 @@
 #include "tests/support/ToneSamples.h"
 
 // Songs in the other formats a player may hold under an .mp3 name, encoded at test time with the
-// ffmpeg program. AdtsAac is AAC without a container, as some download sites serve it.
-enum class SoundFileKind { Wav, Flac, OggVorbis, OggOpus, AacM4a, AdtsAac, AlacM4a, Wma };
+// ffmpeg program. AdtsAac is AAC without a container, as some download sites serve it; ChainedOgg
+// is two Ogg Vorbis streams one after the other, the tone's first half in its own rate and
+// channels, the second half at 48 kHz mono.
+enum class SoundFileKind {
+    Wav,
+    Flac,
+    OggVorbis,
+    OggOpus,
+    AacM4a,
+    AdtsAac,
+    AlacM4a,
+    Wma,
+    ChainedOgg
+};
 
 // Where artist and title go: into the kind's own tags (for ADTS the ID3v2 tag ffmpeg writes
 // ahead), or into an ID3v2 tag ahead of the audio, as a tagger that goes by the .mp3 name leaves
