@@ -25,6 +25,18 @@ int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
     return AVERROR(EPERM);
 }
 
+bool describesAudio(const AVFormatContext& container) {
+    for (unsigned i = 0; i < container.nb_streams; ++i) {
+        const AVCodecParameters* parameters = container.streams[i]->codecpar;
+        if (parameters->codec_type == AVMEDIA_TYPE_AUDIO &&
+            parameters->codec_id != AV_CODEC_ID_NONE && parameters->sample_rate > 0 &&
+            parameters->ch_layout.nb_channels > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string reasonOf(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
@@ -80,9 +92,13 @@ FfmpegStream::FfmpegStream(const std::string& path, File file, const SniffedAudi
         throw notPlayable(path, reasonOf(result));
     }
     m_container.reset(container);
-    result = avformat_find_stream_info(container, nullptr);
-    if (result < 0) {
-        throw notPlayable(path, reasonOf(result));
+    // Most containers name the audio's shape in their headers; only the others (AAC without a
+    // container) are analysed, within the bounds above.
+    if (!describesAudio(*container)) {
+        result = avformat_find_stream_info(container, nullptr);
+        if (result < 0) {
+            throw notPlayable(path, reasonOf(result));
+        }
     }
     const AVCodec* codec = nullptr;
     m_streamIndex = av_find_best_stream(container, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "player/MediaPlayer.h"
 #include "player/SdlOutput.h"
 #include "tests/support/Mp3Fixtures.h"
+#include "tests/support/SoundFileFixtures.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -101,6 +103,48 @@ void cpuPerSecond(const std::string& clip, double rate, const char* what) {
                 100.0 * cpu / wall);
 }
 
+double openMedian(MediaPlayer& player, const std::string& clip) {
+    std::vector<double> runs;
+    for (int i = 0; i < 200; ++i) {
+        const auto start = Clock::now();
+        player.setFileName(clip);
+        runs.push_back(ms(Clock::now() - start));
+    }
+    return median(runs);
+}
+
+// What opening a song costs in each format (sniff, open, probe and the first decoded stretch),
+// against an MP3 of the same tone measured in the same run.
+void openCostPerFormat(const std::filesystem::path& d, const std::string& mp3) {
+    struct Format {
+        const char* label;
+        SoundFileKind kind;
+    };
+    const Format formats[] = {
+        {"AAC in M4A", SoundFileKind::AacM4a},
+        {"ADTS AAC", SoundFileKind::AdtsAac},
+        {"ALAC in M4A", SoundFileKind::AlacM4a},
+        {"WMA", SoundFileKind::Wma},
+        {"FLAC", SoundFileKind::Flac},
+        {"WAV", SoundFileKind::Wav},
+        {"Ogg Opus", SoundFileKind::OggOpus},
+        {"Ogg Vorbis", SoundFileKind::OggVorbis},
+        {"chained Ogg", SoundFileKind::ChainedOgg},
+    };
+    MediaPlayer player(std::make_unique<CaptureOutput>());
+    const double mp3Ms = openMedian(player, mp3);
+    std::printf("setFileName (open and probe), MP3 128 kbit/s: median %.3f ms\n", mp3Ms);
+    for (const Format& f : formats) {
+        const ToneShape tone{.hz = 440.0, .seconds = 8.0, .sampleRate = 48000};
+        const std::string clip = makeToneSoundFile(d, std::string("open-") + f.label + ".mp3",
+                                                   f.kind, tone, "Herbert Grönemeyer", "Männer")
+                                     .string();
+        const double formatMs = openMedian(player, clip);
+        std::printf("setFileName (open and probe), %s: median %.3f ms, %.2f x the MP3\n", f.label,
+                    formatMs, formatMs / mp3Ms);
+    }
+}
+
 void tagReading(const std::vector<std::string>& clips) {
     MediaPlayer id3(makeSdlOutput());
     std::vector<double> runs;
@@ -145,5 +189,6 @@ int main(int argc, char** argv) {
     cpuPerSecond(vbr, 1.0, "44.1 kHz stereo VBR");
     tagReading({a, b});
     tagReading({big});
+    openCostPerFormat(d, a);
     return 0;
 }
