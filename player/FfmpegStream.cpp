@@ -25,6 +25,15 @@ int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
     return AVERROR(EPERM);
 }
 
+bool holdsAudio(const AVFormatContext& container) {
+    for (unsigned i = 0; i < container.nb_streams; ++i) {
+        if (container.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool describesAudio(const AVFormatContext& container) {
     for (unsigned i = 0; i < container.nb_streams; ++i) {
         const AVCodecParameters* parameters = container.streams[i]->codecpar;
@@ -92,9 +101,19 @@ FfmpegStream::FfmpegStream(const std::string& path, File file, const SniffedAudi
         throw notPlayable(path, reasonOf(result));
     }
     m_container.reset(container);
+    // Only audio is analysed or decoded: a picture or a video the probe recognised in random
+    // bytes is no song, and its decoders are not worth their risk.
+    if (!holdsAudio(*container)) {
+        throw notPlayable(path, "keine Audiodaten");
+    }
     // Most containers name the audio's shape in their headers; only the others (AAC without a
     // container) are analysed, within the bounds above.
     if (!describesAudio(*container)) {
+        for (unsigned i = 0; i < container->nb_streams; ++i) {
+            if (container->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
+                container->streams[i]->discard = AVDISCARD_ALL;
+            }
+        }
         result = avformat_find_stream_info(container, nullptr);
         if (result < 0) {
             throw notPlayable(path, reasonOf(result));
