@@ -46,10 +46,11 @@ bool describesAudio(const AVFormatContext& container) {
     return false;
 }
 
+// The library's own words, named as its, inside the German message.
 std::string reasonOf(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
-    return text;
+    return std::string("FFmpeg: ") + text;
 }
 
 }  // namespace
