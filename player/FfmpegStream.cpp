@@ -145,6 +145,9 @@ FfmpegStream::FfmpegStream(const std::string& path, File file, const SniffedAudi
     }
     checkSampleRate(path, parameters->sample_rate);
     m_fileChannels = parameters->ch_layout.nb_channels;
+    m_skipPrimingFrame = audio.container == AudioContainer::Adts &&
+                         parameters->codec_id == AV_CODEC_ID_AAC &&
+                         parameters->initial_padding == 0;
     if (m_fileChannels <= 0) {
         throw notPlayable(path, "keine Audiodaten");
     }
@@ -176,6 +179,10 @@ AudioStream::Decoded FfmpegStream::decodeNext(std::vector<float>& samples) {
         av_frame_unref(m_frame.get());
         if (!converted) {
             return Decoded::Damage;
+        }
+        if (m_skipPrimingFrame) {
+            m_skipPrimingFrame = false;
+            continue;
         }
         if (m_wide.empty()) {
             continue;

@@ -56,5 +56,8 @@ private:
     // The first link's channel count, which every frame is converted to.
     int m_fileChannels = 0;
     bool m_draining = false;
+    // AAC without a container opens with the encoder's priming, a frame of near silence that
+    // the silent lead-in's skip would take for sound; no header says so, so it is dropped here.
+    bool m_skipPrimingFrame = false;
     std::vector<float> m_wide;
 };

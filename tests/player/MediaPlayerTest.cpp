@@ -698,6 +698,16 @@ TEST_P(OtherFormatTest, LeadingSilenceIsSkipped) {
     EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, slack());
 }
 
+// A tone from the file's first sample sounds from the clip's first sample: no codec's priming
+// is played ahead of it.
+TEST_P(OtherFormatTest, SoundStartsAtTheFirstSample) {
+    CapturedPlayer p;
+    p.player->setFileName(song({.hz = 440.0, .seconds = 0.5}));
+    const auto r = playToEnd(p);
+    const auto smear = static_cast<std::size_t>(GetParam().smearSamples);
+    EXPECT_GT(rmsLevel(r, smear, static_cast<std::size_t>(r.sampleRate / 200)), 0.2);
+}
+
 TEST_P(OtherFormatTest, DoubleRateKeepsThePitchAndHalvesTheTime) {
     CapturedPlayer p;
     p.player->setRate(2.0);
