@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "player/AudioOutput.h"
+#include "player/AudioStream.h"
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
 #include "player/SdlOutput.h"
@@ -419,6 +420,42 @@ TEST_F(MediaPlayerTest, DamagedMp3EndsQuietlyAtTheDamage) {
         const float goodPeak = peak(0, damageFrame);
         EXPECT_NEAR(goodPeak, 0.5, 0.05);
         EXPECT_LE(peak(damageFrame, frameCount(r)), goodPeak);
+    }
+}
+
+// Many damages at seeded places: what the decoder gives is always the clean song's beginning, to
+// within a tenth of a second of the damage, bit for bit. Without holding back the frame decoded
+// last before the decoder notices, dozens of these give sound that is not the song's, a few of
+// them peaks of hundreds to millions of times full scale.
+TEST_F(MediaPlayerTest, DamagedMp3DecodesOnlyTheSongBeforeTheDamage) {
+    const std::string path = tone("clean.mp3", {.hz = 440.0, .seconds = 6.0});
+    const std::string bytes = fileBytes(path);
+    const auto decodeAll = [](const std::string& file) {
+        const std::unique_ptr<AudioStream> stream = openAudioStream(file);
+        std::vector<float> all;
+        std::vector<float> block(4096 * 2);
+        while (const std::size_t got = stream->read(block.data(), 4096)) {
+            all.insert(all.end(), block.begin(),
+                       block.begin() + static_cast<std::ptrdiff_t>(got * 2));
+        }
+        return all;
+    };
+    const std::vector<float> clean = decodeAll(path);
+    const std::string damagedPath = (dir() / "damaged.mp3").string();
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 engine(seed);
+        const std::size_t at = 8000 + engine() % 40000;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", damage from byte " + std::to_string(at));
+        std::string damaged = bytes;
+        for (std::size_t i = at; i < damaged.size(); ++i) {
+            damaged[i] = static_cast<char>(engine());
+        }
+        std::ofstream(damagedPath, std::ios::binary | std::ios::trunc) << damaged;
+        const std::vector<float> heard = decodeAll(damagedPath);
+        ASSERT_LE(heard.size(), clean.size());
+        EXPECT_TRUE(std::equal(heard.begin(), heard.end(), clean.begin()));
+        const double damageSeconds = (static_cast<double>(at) - 417.0) * 8 / 128000;
+        EXPECT_NEAR(static_cast<double>(heard.size()) / 2 / 44100, damageSeconds, 0.1);
     }
 }
 
