@@ -15,8 +15,10 @@ extern "C" {
 namespace {
 
 // The probe already named the container; what the library still reads to learn a stream's
-// shape is bounded too, so a file of odd streams costs no more than a moment.
-constexpr std::int64_t kMaxAnalyseBytes = 64 * 1024;
+// shape is bounded too, so a file of odd streams costs no more than a moment. The bytes also
+// bound the check of a WAV file's samples for other audio inside, which runs every probe at
+// each doubling of what it has read: 64 KB of it cost a WAV round 4 ms, 16 KB under 1 ms.
+constexpr std::int64_t kMaxAnalyseBytes = 16 * 1024;
 constexpr std::int64_t kMaxAnalyseMicroseconds = 500 * 1000;
 
 // The file's own, already opened, is the only one the library reads: a playlist or a reference

@@ -103,14 +103,32 @@ void cpuPerSecond(const std::string& clip, double rate, const char* what) {
                 100.0 * cpu / wall);
 }
 
-double openMedian(MediaPlayer& player, const std::string& clip) {
-    std::vector<double> runs;
-    for (int i = 0; i < 200; ++i) {
+// setFileName alone, and setFileName + play() until the first sample is there to take.
+struct OpenCost {
+    double openMs;
+    double firstSampleMs;
+};
+
+OpenCost openCost(const std::string& clip) {
+    auto output = std::make_unique<CaptureOutput>(1000.0);
+    CaptureOutput* capture = output.get();
+    MediaPlayer player(std::move(output));
+    std::vector<double> opens;
+    std::vector<double> firsts;
+    for (int i = 0; i < 101; ++i) {
+        player.halt();
+        capture->clearRecording();
         const auto start = Clock::now();
         player.setFileName(clip);
-        runs.push_back(ms(Clock::now() - start));
+        opens.push_back(ms(Clock::now() - start));
+        player.play();
+        capture->waitForFrames(1, 2s);
+        firsts.push_back(ms(*capture->firstFrameTime() - start));
     }
-    return median(runs);
+    // The first run opens the output.
+    opens.erase(opens.begin());
+    firsts.erase(firsts.begin());
+    return {median(opens), median(firsts)};
 }
 
 // What opening a song costs in each format (sniff, open, probe and the first decoded stretch),
@@ -131,17 +149,20 @@ void openCostPerFormat(const std::filesystem::path& d, const std::string& mp3) {
         {"Ogg Vorbis", SoundFileKind::OggVorbis},
         {"chained Ogg", SoundFileKind::ChainedOgg},
     };
-    MediaPlayer player(std::make_unique<CaptureOutput>());
-    const double mp3Ms = openMedian(player, mp3);
-    std::printf("setFileName (open and probe), MP3 128 kbit/s: median %.3f ms\n", mp3Ms);
+    const OpenCost peer = openCost(mp3);
+    std::printf("MP3 128 kbit/s: setFileName median %.3f ms; + play() to first sample %.3f ms\n",
+                peer.openMs, peer.firstSampleMs);
     for (const Format& f : formats) {
-        const ToneShape tone{.hz = 440.0, .seconds = 8.0, .sampleRate = 48000};
+        const ToneShape tone{.hz = 440.0, .seconds = 8.0};
         const std::string clip = makeToneSoundFile(d, std::string("open-") + f.label + ".mp3",
                                                    f.kind, tone, "Herbert Grönemeyer", "Männer")
                                      .string();
-        const double formatMs = openMedian(player, clip);
-        std::printf("setFileName (open and probe), %s: median %.3f ms, %.2f x the MP3\n", f.label,
-                    formatMs, formatMs / mp3Ms);
+        const OpenCost cost = openCost(clip);
+        std::printf(
+            "%s: setFileName median %.3f ms (%.2f x the MP3); + play() to first sample %.3f ms "
+            "(%.2f x)\n",
+            f.label, cost.openMs, cost.openMs / peer.openMs, cost.firstSampleMs,
+            cost.firstSampleMs / peer.firstSampleMs);
     }
 }
 
