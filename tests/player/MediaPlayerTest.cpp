@@ -679,6 +679,8 @@ const OtherFormat kOtherFormats[] = {
     {"AlacM4a", SoundFileKind::AlacM4a, 44100, 2, 2},
     {"Wma", SoundFileKind::Wma, 44100, 2, 2, TagPlace::OwnTags, 2048},
     {"MonoWma", SoundFileKind::Wma, 32000, 1, 1, TagPlace::OwnTags, 2048},
+    {"Aiff", SoundFileKind::Aiff, 44100, 2, 2},
+    {"WavPack", SoundFileKind::WavPack, 44100, 2, 2},
     // The second link at 48 kHz mono plays in the first one's shape.
     {"ChainedOggChangingRateAndChannels", SoundFileKind::ChainedOgg, 44100, 2, 2},
 };

@@ -35,6 +35,10 @@ QStringList codecArguments(SoundFileKind kind) {
             return {"-c:a", "alac", "-f", "ipod"};
         case SoundFileKind::Wma:
             return {"-c:a", "wmav2", "-b:a", "160k", "-f", "asf"};
+        case SoundFileKind::Aiff:
+            return {"-c:a", "pcm_s16be", "-f", "aiff", "-write_id3v2", "1"};
+        case SoundFileKind::WavPack:
+            return {"-c:a", "wavpack", "-f", "wv"};
     }
     throw std::logic_error("unknown sound file kind");
 }

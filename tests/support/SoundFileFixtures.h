@@ -18,12 +18,14 @@ enum class SoundFileKind {
     AdtsAac,
     AlacM4a,
     Wma,
-    ChainedOgg
+    ChainedOgg,
+    Aiff,
+    WavPack
 };
 
 // Where artist and title go: into the kind's own tags (for ADTS the ID3v2 tag ffmpeg writes
-// ahead), or into an ID3v2 tag ahead of the audio, as a tagger that goes by the .mp3 name leaves
-// it.
+// ahead, for AIFF its ID3 chunk, for WavPack an APE tag at its end), or into an ID3v2 tag ahead of
+// the audio, as a tagger that goes by the .mp3 name leaves it.
 enum class TagPlace { OwnTags, Id3v2Ahead };
 
 // Writes the tone as `kind` into dir/name with artist and title (UTF-8, empty for none) and
