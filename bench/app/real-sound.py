@@ -11,10 +11,12 @@ double tempo heard, and release -> silence.
 
 Usage:
   bench/app/real-sound.py build/bin/tonlotto [--peer build/bench/tonlotto-as-recorded] [--sdl]
-                          [--runtime-dir DIR]
+                          [--format KIND] [--runtime-dir DIR]
 --peer measures a second build of the game the same way in the same run, e.g. the one that plays
 every clip as recorded, for what matching the loudness costs.
---sdl runs the game on SDL's PulseAudio driver instead of its own sound-server output. Without
+--sdl runs the game on SDL's PulseAudio driver instead of its own sound-server output.
+--format gives the game the song encoded by ffmpeg as KIND (m4a, adts, alac, wma, flac, wav, opus,
+vorbis) under its .mp3 name; mpg123 still plays the MP3 of the same song. Without
 DISPLAY the benchmark starts an Xvfb server of its own for the game.
 Takes a little over a minute per output; it is no test.
 """
@@ -244,6 +246,19 @@ def click(window, at, button_action="click"):
     return xdo("mousemove", "--window", window, str(x), str(y), button_action, "1")
 
 
+# ffmpeg's encoder and container for each --format.
+FORMATS = {
+    "m4a": ["-c:a", "aac", "-b:a", "160k", "-f", "ipod"],
+    "adts": ["-c:a", "aac", "-b:a", "160k", "-f", "adts"],
+    "alac": ["-c:a", "alac", "-f", "ipod"],
+    "wma": ["-c:a", "wmav2", "-b:a", "160k", "-f", "asf"],
+    "flac": ["-c:a", "flac", "-f", "flac"],
+    "wav": ["-c:a", "pcm_s16le", "-f", "wav"],
+    "opus": ["-c:a", "libopus", "-b:a", "96k", "-f", "ogg"],
+    "vorbis": ["-c:a", "libvorbis", "-f", "ogg"],
+}
+
+
 def make_song(folder):
     wav = os.path.join(folder, "song.wav")
     mp3 = os.path.join(folder, "Bench - Takt.mp3")
@@ -257,7 +272,15 @@ def make_song(folder):
     periods = int(SONG_SEC / BURST_PERIOD_SEC)
     subprocess.run(["sox", *([burst, gap] * periods), wav], check=True)
     subprocess.run(["lame", "--quiet", "-b", "128", wav, mp3], check=True)
-    return mp3
+    return mp3, wav
+
+
+def encode_as(wav, kind, folder):
+    """The song as `kind` under an .mp3 name, for the game."""
+    song = os.path.join(folder, "Bench - Takt (" + kind + ").mp3")
+    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav, *FORMATS[kind], song],
+                   check=True)
+    return song
 
 
 def start_server(runtime, env):
@@ -374,9 +397,11 @@ def main():
     parser.add_argument("game")
     parser.add_argument("--peer")
     parser.add_argument("--sdl", action="store_true")
+    parser.add_argument("--format", choices=sorted(FORMATS))
     parser.add_argument("--runtime-dir")
     args = parser.parse_args()
-    for tool in ("pulseaudio", "pactl", "parec", "mpg123", "xdotool", "sox", "lame", "Xvfb"):
+    for tool in ("pulseaudio", "pactl", "parec", "mpg123", "xdotool", "sox", "lame", "ffmpeg",
+                 "Xvfb"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing (scripts/install-deps --tests installs it)")
     games = [os.path.abspath(g) for g in (args.game, args.peer) if g]
@@ -393,9 +418,10 @@ def main():
                "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
         server = start_server(runtime, env)
         try:
-            song = make_song(folder)
+            song, wav = make_song(folder)
+            played = encode_as(wav, args.format, folder) if args.format else song
             with open(os.path.join(folder, "TonLotto.idx"), "wb") as index:
-                index.write((song + "\r\n").encode() * 3)
+                index.write((played + "\r\n").encode() * 3)
             rec = Recorder(env)
             time.sleep(0.5)
             runs = [(game, *run_game(game, env, folder, rec, args.sdl)) for game in games]
@@ -408,7 +434,8 @@ def main():
                 display_server.terminate()
                 display_server.wait()
 
-    print(f"== the same {WINDOW_SEC:.0f} s, same file, same server")
+    print(f"== the same {WINDOW_SEC:.0f} s, same song, same server; the game plays "
+          f"{'the MP3' if not args.format else args.format + ' under the .mp3 name'}")
     peer = report("mpg123 -o pulse", peer_rows, peer_gone)
     for game, results, timing in runs:
         print(f"== {os.path.relpath(game)}")

@@ -16,7 +16,6 @@
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -83,16 +82,35 @@ std::vector<float> silence(double seconds) {
 
 enum class Format { Wav, Mp3 };
 
+// A 32-bit float WAV: RIFF, a "fmt " chunk of IEEE float samples, the "data" chunk.
 void writeWav(const std::filesystem::path& path, const std::vector<float>& samples) {
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = kChannels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    const auto frames = static_cast<sf_count_t>(samples.size() / kChannels);
-    EXPECT_EQ(sf_writef_float(file, samples.data(), frames), frames);
-    sf_close(file);
+    const auto put32 = [](std::ofstream& out, std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            out.put(static_cast<char>((value >> shift) & 0xff));
+        }
+    };
+    const auto put16 = [](std::ofstream& out, std::uint16_t value) {
+        out.put(static_cast<char>(value & 0xff));
+        out.put(static_cast<char>(value >> 8));
+    };
+    constexpr std::uint16_t kIeeeFloat = 3;
+    constexpr std::uint16_t kBytesPerSample = sizeof(float);
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * kBytesPerSample);
+    std::ofstream out(path, std::ios::binary);
+    out.write("RIFF", 4);
+    put32(out, 36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    put32(out, 16);
+    put16(out, kIeeeFloat);
+    put16(out, kChannels);
+    put32(out, kRate);
+    put32(out, kRate * kChannels * kBytesPerSample);
+    put16(out, kChannels * kBytesPerSample);
+    put16(out, 8 * kBytesPerSample);
+    out.write("data", 4);
+    put32(out, dataBytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+    ASSERT_TRUE(out) << path;
 }
 
 void writeMp3(const std::filesystem::path& path, const std::vector<float>& samples) {
