@@ -31,24 +31,24 @@ struct MediaPlayer::Impl {
     std::unique_ptr<PlaybackWorker> worker;
     // The output is open for the clip the worker holds.
     bool outputOpen = false;
+    // The output failed and has not worked since: its failure was told.
     bool outputFailed = false;
 
-    // Runs `step` on the output; false (and the failure told once, from then on the game goes on
-    // without sound) when it throws.
+    // Runs `step` on the output; false when it throws, the failure told at the first of an
+    // outage.
     bool onOutput(const std::function<void()>& step);
 };
 
 bool MediaPlayer::Impl::onOutput(const std::function<void()>& step) {
-    if (outputFailed) {
-        return false;
-    }
     try {
         step();
+        outputFailed = false;
         return true;
     } catch (const std::exception& failure) {
+        const bool told = outputFailed;
         outputFailed = true;
         outputOpen = false;
-        if (outputFailureHandler) {
+        if (!told && outputFailureHandler) {
             outputFailureHandler(QString::fromUtf8(failure.what()));
         }
         return false;
@@ -155,4 +155,8 @@ QString MediaPlayer::clipInfo(int kind) {
 
 void MediaPlayer::setOutputFailureHandler(std::function<void(const QString& reason)> handler) {
     m_impl->outputFailureHandler = std::move(handler);
+}
+
+void MediaPlayer::setOutputWaitingHandler(std::function<void()> handler) {
+    m_impl->output->setWaitingHandler(std::move(handler));
 }
