@@ -74,9 +74,8 @@ void PulseOutput::open(const AudioFormat& format, AudioSource& source) {
     }
     try {
         const LoopLock lock(m_loop);
-        m_playing = false;
-        m_source = &source;
         openStream(format);
+        m_source = &source;
     } catch (const std::runtime_error&) {
         shutDown();
         throw;
@@ -89,9 +88,12 @@ bool PulseOutput::connected() const {
 }
 
 void PulseOutput::openStream(const AudioFormat& format) {
+    const bool wasPlaying = m_playing;
+    m_playing = false;
     if (streamReady() && format == m_format) {
-        // The last clip's stretch still in the server goes; the stream is already corked.
-        if (!answered(pa_stream_flush(m_stream, &PulseOutput::onAnswer, this))) {
+        // The last clip's stretch still in the server goes.
+        if ((wasPlaying && !answered(pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this))) ||
+            !answered(pa_stream_flush(m_stream, &PulseOutput::onAnswer, this))) {
             throw pulseTimeout();
         }
         return;
@@ -188,6 +190,10 @@ void PulseOutput::setPaused(bool paused) {
     {
         const LoopLock lock(m_loop);
         if (paused) {
+            if (!m_playing) {
+                // Corked already (or never started): nothing to ask of the server.
+                return;
+            }
             m_playing = false;
             if (m_retry != nullptr) {
                 pa_threaded_mainloop_get_api(m_loop)->time_restart(m_retry, nullptr);
