@@ -39,6 +39,8 @@ IDLE_SEC = 6.0
 # Tone bursts: on 60 ms, off 40 ms, so onsets come every 100 ms at rate 1 and every 50 ms at 2.
 BURST_ON_SEC, BURST_PERIOD_SEC = 0.06, 0.1
 SONG_SEC = 60
+# Rounds after the long one, each timed for its click, tempo change and release.
+LATER_ROUNDS = 6
 
 
 def twips(v):
@@ -236,6 +238,9 @@ def report(what, rows, gone, peer=None):
 
 
 XDOTOOL_MS = []
+# When each xdotool call started; its events reach the game early in the call, which may return
+# much later.
+XDOTOOL_STARTS = {}
 
 
 def xdo(*args):
@@ -244,6 +249,7 @@ def xdo(*args):
     subprocess.run(["xdotool", *args], check=True)
     done = time.monotonic()
     XDOTOOL_MS.append((done - start) * 1000)
+    XDOTOOL_STARTS[done] = start
     return done
 
 
@@ -409,11 +415,15 @@ def run_game(game, env, folder, rec, sdl):
     timing = {"first round after the start: click -> sound": [ms_or_none(first_sound(rec, first),
                                                                          first)],
               "later rounds: click -> sound": [ms_or_none(first_sound(rec, clicked), clicked)],
+              "first round, from the xdotool call's start": [
+                  ms_or_none(first_sound(rec, first), XDOTOOL_STARTS[first])],
+              "later rounds, from the xdotool call's start": [
+                  ms_or_none(first_sound(rec, clicked), XDOTOOL_STARTS[clicked])],
               "cmdSpeed -> double tempo heard": [ms_or_none(double_tempo_heard(rec, pressed),
                                                             pressed)],
               "release -> silent": [ms_or_none(silent_from(rec, released), released)]}
-    # Two more rounds for the medians: click, hold cmdSpeed a moment, release.
-    for _ in range(2):
+    # More rounds for the medians: click, hold cmdSpeed a moment, release.
+    for _ in range(LATER_ROUNDS):
         clicked = click(window, CMD_RECHTS)
         time.sleep(1.0)
         pressed = click(window, CMD_SPEED, "mousedown")
@@ -422,6 +432,8 @@ def run_game(game, env, folder, rec, sdl):
         time.sleep(0.5)
         timing["later rounds: click -> sound"].append(
             ms_or_none(first_sound(rec, clicked), clicked))
+        timing["later rounds, from the xdotool call's start"].append(
+            ms_or_none(first_sound(rec, clicked), XDOTOOL_STARTS[clicked]))
         timing["cmdSpeed -> double tempo heard"].append(
             ms_or_none(double_tempo_heard(rec, pressed), pressed))
         timing["release -> silent"].append(ms_or_none(silent_from(rec, released), released))
@@ -497,6 +509,8 @@ def print_run(server_kind, sdl, results, timing, peer_run):
     for what in ("dropouts at rate 1", "dropouts at double speed"):
         count, bursts = results[what]
         print(f"{what}: {count} of {bursts} bursts cut short")
+    # At double speed the tempo stage itself reshapes bursts, so that count has no zero to reach;
+    # compare it between servers and builds, not with mpg123.
     print(f"mpg123 dropouts: {peer_dropouts[0]} of {peer_dropouts[1]} bursts cut short")
 
 
