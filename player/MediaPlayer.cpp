@@ -119,16 +119,19 @@ void MediaPlayer::play() {
         d.worker->setTempo(d.rate);
     }
     if (d.pendingClip) {
-        // A new clip: the output lets go of what it still holds of the last one.
-        d.outputOpen = d.onOutput([&d] { d.output->open(*d.loadedFormat, *d.worker); });
+        // The halted output pulls nothing, so the clip is decoded while the output opens (a sound
+        // server may take milliseconds to make its stream) and the first stretch is ready when
+        // it resumes. The output lets go of what it still holds of the last clip.
         d.worker->load(std::move(d.pendingClip));
+        d.worker->setRunning(true);
+        d.outputOpen = d.onOutput([&d] { d.output->open(*d.loadedFormat, *d.worker); });
     }
     // Without an output there is nobody to decode for.
     if (d.outputOpen) {
         d.worker->setRunning(true);
-        if (!d.onOutput([&d] { d.output->setPaused(false); })) {
-            d.worker->setRunning(false);
-        }
+    }
+    if (!d.outputOpen || !d.onOutput([&d] { d.output->setPaused(false); })) {
+        d.worker->setRunning(false);
     }
 }
 
