@@ -1,6 +1,7 @@
 #include "PulseOutput.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include <pulse/pulseaudio.h>
@@ -115,7 +116,6 @@ void PulseOutput::connect() {
         throw std::runtime_error("Die Tonausgabe ließ sich nicht starten (PulseAudio)");
     }
     pa_context_set_state_callback(m_context, &PulseOutput::onContextState, this);
-    m_wake = pa_context_rttime_new(m_context, PA_USEC_INVALID, &PulseOutput::onWake, this);
     bool ready = false;
     bool late = false;
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
@@ -252,29 +252,44 @@ bool PulseOutput::answered(pa_operation* operation) {
 }
 
 bool PulseOutput::waitFor(const std::function<bool()>& done) {
+    // A timed wait of our own: the loop's time events would wake its thread once more after the
+    // answer came, while the output is halted.
     const pa_usec_t startUsec = pa_rtclock_now();
-    while (!done()) {
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> answer(m_answerMutex);
+            m_answerCame = false;
+        }
+        if (done()) {
+            return true;
+        }
         const pa_usec_t nowUsec = pa_rtclock_now();
         if (nowUsec >= m_deadlineUsec) {
             return false;
         }
         const bool slow = nowUsec - startUsec >= kWaitingSliceUsec;
-        if (slow && m_waitingHandler) {
-            // The handler runs without the lock, so the event thread goes on meanwhile.
-            pa_threaded_mainloop_unlock(m_loop);
-            m_waitingHandler();
-            pa_threaded_mainloop_lock(m_loop);
-            if (done()) {
-                break;
-            }
+        const pa_usec_t untilUsec = std::min<pa_usec_t>(
+            slow ? nowUsec + kWaitingSliceUsec : startUsec + kWaitingSliceUsec, m_deadlineUsec);
+        // The callbacks that answer run on the loop's thread, which needs the lock.
+        pa_threaded_mainloop_unlock(m_loop);
+        {
+            std::unique_lock<std::mutex> answer(m_answerMutex);
+            m_answerChanged.wait_for(answer, std::chrono::microseconds(untilUsec - nowUsec),
+                                     [this] { return m_answerCame; });
         }
-        const pa_usec_t nextUsec =
-            slow ? nowUsec + kWaitingSliceUsec : startUsec + kWaitingSliceUsec;
-        pa_context_rttime_restart(m_context, m_wake, std::min<pa_usec_t>(nextUsec, m_deadlineUsec));
-        pa_threaded_mainloop_wait(m_loop);
+        if (slow && m_waitingHandler) {
+            m_waitingHandler();
+        }
+        pa_threaded_mainloop_lock(m_loop);
     }
-    pa_context_rttime_restart(m_context, m_wake, PA_USEC_INVALID);
-    return true;
+}
+
+void PulseOutput::answerCame() {
+    {
+        const std::lock_guard<std::mutex> answer(m_answerMutex);
+        m_answerCame = true;
+    }
+    m_answerChanged.notify_all();
 }
 
 void PulseOutput::writeWhatFits() {
@@ -346,10 +361,6 @@ void PulseOutput::dropStream() {
 }
 
 void PulseOutput::disconnect() {
-    if (m_wake != nullptr) {
-        pa_threaded_mainloop_get_api(m_loop)->time_free(m_wake);
-        m_wake = nullptr;
-    }
     if (m_context != nullptr) {
         pa_context_set_state_callback(m_context, nullptr, nullptr);
         pa_context_disconnect(m_context);
@@ -359,20 +370,15 @@ void PulseOutput::disconnect() {
 }
 
 void PulseOutput::onContextState(pa_context* /*context*/, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->m_loop, 0);
+    static_cast<PulseOutput*>(self)->answerCame();
 }
 
 void PulseOutput::onStreamState(pa_stream* /*stream*/, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->m_loop, 0);
+    static_cast<PulseOutput*>(self)->answerCame();
 }
 
 void PulseOutput::onAnswer(pa_stream* /*stream*/, int /*success*/, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->m_loop, 0);
-}
-
-void PulseOutput::onWake(pa_mainloop_api* /*api*/, pa_time_event* /*event*/,
-                         const timeval* /*when*/, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->m_loop, 0);
+    static_cast<PulseOutput*>(self)->answerCame();
 }
 
 void PulseOutput::onWritable(pa_stream* /*stream*/, std::size_t /*bytes*/, void* self) {

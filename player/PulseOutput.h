@@ -1,8 +1,10 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 
 #include "AudioOutput.h"
@@ -52,7 +54,6 @@ private:
     static void onRetry(pa_mainloop_api* api, pa_time_event* event, const timeval* when,
                         void* self);
     static void onAnswer(pa_stream* stream, int success, void* self);
-    static void onWake(pa_mainloop_api* api, pa_time_event* event, const timeval* when, void* self);
 
     void connect();
     bool connected() const;
@@ -67,6 +68,8 @@ private:
     bool answered(pa_operation* operation);
     // Waits until `done` holds; false when the call's time is up first.
     bool waitFor(const std::function<bool()>& done);
+    // On the loop's thread: the server answered or a state changed.
+    void answerCame();
     void writeWhatFits();
     void dropStream();
     void disconnect();
@@ -76,12 +79,14 @@ private:
     pa_stream* m_stream = nullptr;
     // Asks the source again soon when it had less than the server wanted.
     pa_time_event* m_retry = nullptr;
-    // Wakes a waiting call at its deadline, or to serve the waiting handler.
-    pa_time_event* m_wake = nullptr;
     AudioFormat m_format;
     AudioSource* m_source = nullptr;
     bool m_playing = false;
     // When the running call stops waiting on the server (the loop's real-time clock, µs).
     std::uint64_t m_deadlineUsec = 0;
     std::function<void()> m_waitingHandler;
+    // Wakes a waiting call.
+    std::mutex m_answerMutex;
+    std::condition_variable m_answerChanged;
+    bool m_answerCame = false;
 };
