@@ -32,24 +32,24 @@ struct MediaPlayer::Impl {
     std::unique_ptr<PlaybackWorker> worker;
     // The output is open for the clip the worker holds.
     bool outputOpen = false;
+    // The output failed and has not worked since: its failure was told.
     bool outputFailed = false;
 
-    // Runs `step` on the output; false (and the failure told once, from then on the game goes on
-    // without sound) when it throws.
+    // Runs `step` on the output; false when it throws, the failure told at the first of an
+    // outage.
     bool onOutput(const std::function<void()>& step);
 };
 
 bool MediaPlayer::Impl::onOutput(const std::function<void()>& step) {
-    if (outputFailed) {
-        return false;
-    }
     try {
         step();
+        outputFailed = false;
         return true;
     } catch (const std::exception& failure) {
+        const bool told = outputFailed;
         outputFailed = true;
         outputOpen = false;
-        if (outputFailureHandler) {
+        if (!told && outputFailureHandler) {
             outputFailureHandler(QString::fromUtf8(failure.what()));
         }
         return false;
@@ -122,16 +122,19 @@ void MediaPlayer::play() {
         d.worker->setTempo(d.rate);
     }
     if (d.pendingClip) {
-        // A new clip: the output lets go of what it still holds of the last one.
-        d.outputOpen = d.onOutput([&d] { d.output->open(*d.loadedFormat, *d.worker); });
+        // The halted output pulls nothing, so the clip is decoded while the output opens (a sound
+        // server may take milliseconds to make its stream) and the first stretch is ready when
+        // it resumes. The output lets go of what it still holds of the last clip.
         d.worker->load(std::move(d.pendingClip));
+        d.worker->setRunning(true);
+        d.outputOpen = d.onOutput([&d] { d.output->open(*d.loadedFormat, *d.worker); });
     }
     // Without an output there is nobody to decode for.
     if (d.outputOpen) {
         d.worker->setRunning(true);
-        if (!d.onOutput([&d] { d.output->setPaused(false); })) {
-            d.worker->setRunning(false);
-        }
+    }
+    if (!d.outputOpen || !d.onOutput([&d] { d.output->setPaused(false); })) {
+        d.worker->setRunning(false);
     }
 }
 
@@ -158,4 +161,8 @@ QString MediaPlayer::clipInfo(int kind) {
 
 void MediaPlayer::setOutputFailureHandler(std::function<void(const QString& reason)> handler) {
     m_impl->outputFailureHandler = std::move(handler);
+}
+
+void MediaPlayer::setOutputWaitingHandler(std::function<void()> handler) {
+    m_impl->output->setWaitingHandler(std::move(handler));
 }

@@ -48,9 +48,14 @@ public:
     // none; any other kind gives empty text.
     QString clipInfo(int kind);
 
-    // Called once, on the thread that called play(), when no sound output could be opened;
-    // the player then goes on silently.
+    // Called on the thread that called play() when no sound output could be opened, once per
+    // outage: the player goes on silently, tries the output again at each new clip, and calls
+    // the handler again only after the output had worked once more.
     void setOutputFailureHandler(std::function<void(const QString& reason)> handler);
+
+    // Called now and then while a call waits on a sound output that is slow to answer (a
+    // frozen sound server), on the calling thread.
+    void setOutputWaitingHandler(std::function<void()> handler);
 
 private:
     struct Impl;

@@ -41,7 +41,7 @@ Game::Game(const GameDependencies& dependencies)
       m_seconds(std::make_unique<SecondsField>(dependencies.form)) {
     dependencies.random.seed(systemClockSeed());
     // Only mp1 plays. Its first snippet opens the output; when that fails, the game goes on
-    // without sound.
+    // without sound, told once per outage, and each new snippet tries the output again.
     dependencies.mp1.setOutputFailureHandler(
         [&form = dependencies.form, &boxes = dependencies.boxes](const QString& reason) {
             boxes.show(&form, MessageBoxes::kWarning, QStringLiteral("Keine Tonausgabe"),
@@ -49,14 +49,18 @@ Game::Game(const GameDependencies& dependencies)
                                       "ohne Ton weiter.\r\n\r\nGrund: %1")
                            .arg(reason));
         });
+    // A sound server slow to answer holds up the round's set-up for a bounded time, during which
+    // the window paints and can be closed.
+    dependencies.mp1.setOutputWaitingHandler([this] { m_setUpEvents.serveOnce(); });
     // toggled, not clicked: the program's own unticking must refresh the captions too.
     QObject::connect(m_form.chkID3(), &QCheckBox::toggled, &m_connections,
                      [this] { chkID3Click(); });
 }
 
 Game::~Game() {
-    // The handler names the form and the boxes, which may go before the player does.
+    // The handlers name the form and the boxes, which may go before the player does.
     m_state->mp1().setOutputFailureHandler(nullptr);
+    m_state->mp1().setOutputWaitingHandler(nullptr);
 }
 
 void Game::chkID3Click() {

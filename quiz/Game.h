@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include "app/SetUpEvents.h"
+
 class AnswerCheck;
 class AnswerGate;
 class CheatControls;
@@ -51,6 +53,8 @@ private:
     void chkID3Click();
 
     FrmMain& m_form;
+    // What the window answers while a sound server is slow to answer inside a round's set-up.
+    SetUpEvents m_setUpEvents;
     std::unique_ptr<RoundState> m_state;
     std::unique_ptr<AnswerGate> m_answerGate;
     std::unique_ptr<RoundController> m_rounds;

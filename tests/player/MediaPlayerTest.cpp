@@ -781,39 +781,54 @@ TEST_P(OtherFormatTest, ClipInfoReadsTheFormatsOwnTags) {
 INSTANTIATE_TEST_SUITE_P(UnderAnMp3Name, OtherFormatTest, ::testing::ValuesIn(kOtherFormats),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// An output whose device cannot be opened.
+// An output whose device cannot be opened while it is broken.
 class BrokenOutput final : public AudioOutput {
 public:
     void open(const AudioFormat&, AudioSource&) override {
         ++opens;
-        throw std::runtime_error("kein Gerät");
+        if (broken) {
+            throw std::runtime_error("kein Gerät");
+        }
     }
     void setPaused(bool) override { ++pauses; }
+    bool broken = true;
     int opens = 0;
     int pauses = 0;
 };
 
-TEST_F(MediaPlayerTest, OutputFailureIsReportedOnceAndPlayGoesOnSilently) {
+TEST_F(MediaPlayerTest, OutputFailureIsReportedOncePerOutageAndEachClipTriesAgain) {
     auto output = std::make_unique<BrokenOutput>();
-    BrokenOutput* broken = output.get();
+    BrokenOutput* device = output.get();
     MediaPlayer player(std::move(output));
     std::vector<QString> reasons;
     player.setOutputFailureHandler([&](const QString& reason) { reasons.push_back(reason); });
     const std::string path = tone("a.mp3");
-    for (int round = 0; round < 3; ++round) {
-        player.setFileName(path);
-        player.play();
-        player.setRate(2.0);
-        player.halt();
-        player.play();
-        player.setRate(1.0);
-    }
+    const auto rounds = [&](int count) {
+        for (int round = 0; round < count; ++round) {
+            player.setFileName(path);
+            player.play();
+            player.setRate(2.0);
+            player.halt();
+            player.play();
+            player.setRate(1.0);
+        }
+    };
+    rounds(3);
     ASSERT_EQ(reasons.size(), 1U);
     EXPECT_TRUE(reasons.front().contains("kein Gerät"));
-    EXPECT_EQ(broken->opens, 1);
-    EXPECT_EQ(broken->pauses, 0);
+    EXPECT_EQ(device->opens, 3) << "each new clip asks the output again, a resume does not";
+    EXPECT_EQ(device->pauses, 0);
     EXPECT_EQ(player.fileName(), path);
     EXPECT_EQ(player.rate(), 1.0);
+
+    // The device is back: the next clip plays, and a second outage is told again.
+    device->broken = false;
+    rounds(1);
+    EXPECT_GT(device->pauses, 0);
+    EXPECT_EQ(reasons.size(), 1U);
+    device->broken = true;
+    rounds(2);
+    EXPECT_EQ(reasons.size(), 2U);
 }
 
 }  // namespace
