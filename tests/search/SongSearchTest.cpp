@@ -347,14 +347,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SongSearchTest, ListingRunsOnWhenTheGameIsKilledDuringTheWait) {
     const std::string folder = (base / "Musik").string() + "/";
     std::vector<std::string> expected;
-    for (const char* name : {"a.mp3", "b/c.mp3", "b/d e.MP3"}) {
+    // More lines than a pipe holds, so that the listing still writes when the game is killed.
+    for (int song = 0; song < 2000; ++song) {
+        const std::string name = "Ordner " + std::to_string(song % 10) +
+                                 "/Ein recht langer Titel " + std::to_string(song) + ".mp3";
         makeFile(folder + name);
         expected.push_back(folder + name);
     }
     std::sort(expected.begin(), expected.end());
-    // A pipe in the index's place holds the listing at its start until the test reads it.
+    // A pipe in the index's place, read by the test only after the kill: until then the listing
+    // waits in its writing once the pipe is full.
     const fs::path index = game / "TonLotto.idx";
     ASSERT_EQ(mkfifo(index.c_str(), 0600), 0);
+    const int fd = ::open(index.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
 
     QProcess child;
     child.start(QStringLiteral(TONLOTTO_BIN_DIR "/SongSearchChild"),
@@ -365,9 +371,7 @@ TEST_F(SongSearchTest, ListingRunsOnWhenTheGameIsKilledDuringTheWait) {
     child.kill();
     ASSERT_TRUE(child.waitForFinished(20000));
 
-    // Opening the pipe lets the listing go on; its end of writing closes it.
-    const int fd = ::open(index.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
+    // The listing's end of writing closes the pipe.
     std::string bytes;
     pollfd waitFor{fd, POLLIN, 0};
     while (::poll(&waitFor, 1, 20000) > 0) {
