@@ -6,15 +6,18 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFont>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 
 #include "app/ClickableLabel.h"
 #include "app/CounterLabel.h"
+#include "app/KeyCodes.h"
 #include "app/MessageBoxes.h"
 #include "app/Pictures.h"
 #include "app/SpinnerScrollBar.h"
@@ -22,6 +25,8 @@
 #include "app/Version.h"
 #include "app/WrappingButton.h"
 #include "app/WrappingCheckBox.h"
+#include "quiz/NumberText.h"
+#include "quiz/QuizInput.h"
 
 namespace {
 
@@ -167,6 +172,7 @@ FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
     buildControls();
     setStackingAndTabOrder();
     describeForAssistiveTechnology(*this);
+    reportQuizInput();
     load();
 }
 
@@ -303,6 +309,95 @@ void FrmMain::setStackingAndTabOrder() {
     m_cmdRechts->setFocus();
 }
 
+void FrmMain::reportQuizInput() {
+    connect(m_cmdRechts, &QPushButton::clicked, this, [this] {
+        if (m_quizInput) {
+            m_quizInput->cmdRechtsClick();
+        }
+    });
+    for (int k = 1; k <= 3; ++k) {
+        connect(cmd(k), &QPushButton::clicked, this, [this, k] {
+            if (m_quizInput) {
+                m_quizInput->cmdClick(k);
+            }
+        });
+        cmd(k)->installEventFilter(this);
+    }
+    connect(m_cmdTipp, &QPushButton::clicked, this, [this] {
+        if (m_quizInput) {
+            m_quizInput->cmdTippClick();
+        }
+    });
+    // toggled, not clicked: the program's own unticking raises the handler too.
+    connect(m_chkID3, &QCheckBox::toggled, this, [this] {
+        if (m_quizInput) {
+            m_quizInput->chkID3Click();
+        }
+    });
+    // Both are raised only on a real change.
+    connect(m_VScroll1, &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_quizInput) {
+            m_quizInput->VScroll1Change(value);
+        }
+    });
+    connect(m_txtSek, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_quizInput) {
+            m_quizInput->txtSekChange(text);
+        }
+    });
+    m_txtSek->installEventFilter(this);
+    m_cmdRepeat->installEventFilter(this);
+    m_cmdSpeed->installEventFilter(this);
+}
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_cmdRepeat || watched == m_cmdSpeed) {
+        return filterCheatButton(watched, event);
+    }
+    if (watched == m_txtSek) {
+        filterSecondsKey(event);
+        return false;
+    }
+    // The second press of a double click on an answer button belongs to the click before it,
+    // whatever round that answered: the button never goes down, so its release clicks nothing.
+    return event->type() == QEvent::MouseButtonDblClick;
+}
+
+// The cheat buttons' mouse events rather than their pressed and released signals: those come
+// from Space too, and QPushButton raises them for the left mouse button only. Any mouse button
+// acts here, the keyboard never; the release reaches the pressed button through Qt's implicit
+// mouse grab, wherever the pointer is by then.
+bool FrmMain::filterCheatButton(QObject* watched, QEvent* event) {
+    // A double click arrives as press, release, double click, release: its second press.
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (m_quizInput && (press || release)) {
+        if (watched == m_cmdRepeat) {
+            press ? m_quizInput->cmdRepeatMouseDown() : m_quizInput->cmdRepeatMouseUp();
+        } else {
+            press ? m_quizInput->cmdSpeedMouseDown() : m_quizInput->cmdSpeedMouseUp();
+        }
+    }
+    // The buttons still see their events, so a left press shows the button held down.
+    return false;
+}
+
+void FrmMain::filterSecondsKey(QEvent* event) {
+    if (!m_quizInput) {
+        return;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        m_quizInput->txtSekKeyPress(static_cast<const QKeyEvent&>(*event).text());
+    } else if (event->type() == QEvent::KeyRelease) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        // A held key repeats its press only; the release counts once, when the key comes up.
+        if (!key.isAutoRepeat()) {
+            m_quizInput->txtSekKeyUp(virtualKeyCode(key));
+        }
+    }
+}
+
 void FrmMain::load() {
     showWelcomeScreen();
 }
@@ -351,6 +446,10 @@ void FrmMain::showSearchingScreen() {
                        "Programmverzeichnis."));
     m_lblUnten->setText(QStringLiteral("Bitte warten..."));
     m_cmdRechts->setEnabled(false);
+}
+
+void FrmMain::enableCmdRechts() {
+    m_cmdRechts->setEnabled(true);
 }
 
 void FrmMain::showSearchDoneScreen() {
@@ -413,7 +512,96 @@ void FrmMain::showInfoBox() {
         QStringLiteral("Seit Version 3.00 auch unter Windows XP lauffähig!") + kParagraph +
         QStringLiteral("Aktuelle Version immer auf  " TONLOTTO_WEB " !") + kCrLf +
         QStringLiteral("Ich freue mich über Feedback an " TONLOTTO_MAIL " .");
-    m_boxes.show(this, MessageBoxes::kInformation, QStringLiteral("Info über"), text);
+    showBox(BoxStyle::Information, QStringLiteral("Info über"), text);
+}
+
+void FrmMain::setQuizInput(QuizInput* input) {
+    m_quizInput = input;
+}
+
+MsgAnswer FrmMain::showBox(BoxStyle style, const QString& title, const QString& text) {
+    return m_boxes.show(this, style, title, text);
+}
+
+RoundScreen FrmMain::roundScreen() const {
+    RoundScreen screen{.infoShown = !m_cmdInfo->isHidden(), .upperText = m_lblOben->text()};
+    for (int k = 1; k <= 3; ++k) {
+        screen.answersShown.at(k - 1) = !cmd(k)->isHidden();
+    }
+    return screen;
+}
+
+void FrmMain::restoreRoundScreen(const RoundScreen& screen) {
+    m_cmdInfo->setVisible(screen.infoShown);
+    m_lblOben->setText(screen.upperText);
+    for (int k = 1; k <= 3; ++k) {
+        cmd(k)->setVisible(screen.answersShown.at(k - 1));
+    }
+}
+
+void FrmMain::hideInfoButton() {
+    m_cmdInfo->setVisible(false);
+}
+
+void FrmMain::clearUpperText() {
+    m_lblOben->setText(QString());
+}
+
+void FrmMain::showAnswerButtons() {
+    for (QPushButton* answer : m_cmd) {
+        answer->setVisible(true);
+    }
+}
+
+void FrmMain::showCandidate(int index, const QString& caption) {
+    cmd(index)->setText(caption);
+}
+
+void FrmMain::disableAnswer(int index) {
+    cmd(index)->setEnabled(false);
+}
+
+Score FrmMain::score() const {
+    // The labels hold only numbers the game wrote; a text that reads as none counts as 0.
+    return {.right = readNumber(m_lblR->text()).value_or(0.0),
+            .wrong = readNumber(m_lblF->text()).value_or(0.0)};
+}
+
+void FrmMain::setScore(const Score& score) {
+    m_lblR->setText(plainDecimal(score.right));
+    m_lblF->setText(plainDecimal(score.wrong));
+}
+
+bool FrmMain::tagOptionOn() const {
+    return m_chkID3->isChecked();
+}
+
+void FrmMain::setTagOption(bool on) {
+    m_chkID3->setChecked(on);
+}
+
+QString FrmMain::secondsText() const {
+    return m_txtSek->text();
+}
+
+void FrmMain::setSecondsText(const QString& text) {
+    m_txtSek->setText(text);
+}
+
+int FrmMain::spinnerValue() const {
+    return m_VScroll1->value();
+}
+
+void FrmMain::setSpinnerValue(int value) {
+    m_VScroll1->setValue(value);
+}
+
+int FrmMain::spinnerMinimum() const {
+    return m_VScroll1->minimum();
+}
+
+int FrmMain::spinnerMaximum() const {
+    return m_VScroll1->maximum();
 }
 
 void FrmMain::endProgram() {

@@ -5,6 +5,9 @@
 
 #include <QDialog>
 
+#include "quiz/QuizView.h"
+#include "search/SearchView.h"
+
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -14,16 +17,14 @@ class QPushButton;
 class QScrollBar;
 class MessageBoxes;
 
-// The window-wide mouse pointer, by the game's numbers.
-enum class Pointer { Default = 0, Hourglass = 11, ArrowHourglass = 13 };
-
 // The main window as a form: every control with its layout, stacking and tab order, the
 // screens that write captions and states onto it, the info box and the exit. It reads no
-// files and plays nothing; the handlers of quiz/, index/ and browse/ act on it.
+// files and plays nothing. The quiz and the song search see it only as their views, and hear
+// the player through the quiz's input; the folder chooser is its child dialog.
 //
 // A QDialog serves as the top-level window because it gives the classic default and cancel
 // buttons: Enter clicks cmdRechts unless a button has the focus, Escape clicks cmdLinks.
-class FrmMain final : public QDialog {
+class FrmMain final : public QDialog, public QuizView, public SearchView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FrmMain)
 
@@ -33,7 +34,7 @@ public:
     explicit FrmMain(MessageBoxes& boxes, QWidget* parent = nullptr);
     ~FrmMain() override;
 
-    // Controls, by the game's names.
+    // Controls, by the game's names, for the tests that drive the real window.
     QCheckBox* chkID3() const { return m_chkID3; }
     QPushButton* cmdTipp() const { return m_cmdTipp; }
     QFrame* fraTipp() const { return m_fraTipp; }
@@ -60,23 +61,46 @@ public:
     QLabel* lblOben() const { return m_lblOben; }
 
     Pointer mousePointer() const { return m_pointer; }
-    void setMousePointer(Pointer pointer);
+    void setMousePointer(Pointer pointer) override;
 
     // Screens: each writes exactly what its row names and leaves everything else as it is.
     // Welcome: the welcome text in lblOben (the rest is the window's state at start).
     void showWelcomeScreen();
     // Searching: headline, texts, cmdRechts disabled, hourglass pointer.
-    void showSearchingScreen();
+    void showSearchingScreen() override;
+    void enableCmdRechts() override;
     // Search done: headline, texts, cmdRechts enabled and focused, default pointer.
-    void showSearchDoneScreen();
+    void showSearchDoneScreen() override;
     // No files: headline, texts, cmdLinks "&Abbrechen", cmdRechts enabled and focused, default
     // pointer.
-    void showNoFilesScreen();
+    void showNoFilesScreen() override;
     // Search cancelled: headline, texts, cmdLinks "&Beenden", in that order.
     void showSearchCancelledScreen();
     // Quiz: headline, lower text, cmdLinks and cmdRechts captions, the answer buttons enabled,
     // the round's controls shown, lblUnten raised to top 2723 twips, lblR and lblF shown.
-    void showQuizScreen();
+    void showQuizScreen() override;
+
+    // The quiz's view.
+    void setQuizInput(QuizInput* input) override;
+    MsgAnswer showBox(BoxStyle style, const QString& title, const QString& text) override;
+    RoundScreen roundScreen() const override;
+    void restoreRoundScreen(const RoundScreen& screen) override;
+    void hideInfoButton() override;
+    void clearUpperText() override;
+    void showAnswerButtons() override;
+    void showCandidate(int index, const QString& caption) override;
+    void disableAnswer(int index) override;
+    // The one place that reads and writes the counters' texts.
+    Score score() const override;
+    void setScore(const Score& score) override;
+    bool tagOptionOn() const override;
+    void setTagOption(bool on) override;
+    QString secondsText() const override;
+    void setSecondsText(const QString& text) override;
+    int spinnerValue() const override;
+    void setSpinnerValue(int value) override;
+    int spinnerMinimum() const override;
+    int spinnerMaximum() const override;
 
     // The info box of imgMic and cmdInfo.
     void showInfoBox();
@@ -89,14 +113,19 @@ public:
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void setStackingAndTabOrder();
+    void reportQuizInput();
     void load();
+    bool filterCheatButton(QObject* watched, QEvent* event);
+    void filterSecondsKey(QEvent* event);
 
     MessageBoxes& m_boxes;
     std::function<void()> m_exitAction;
+    QuizInput* m_quizInput = nullptr;
 
     Pointer m_pointer = Pointer::Default;
 

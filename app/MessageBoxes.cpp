@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-MsgAnswer QtMessageBoxes::show(QWidget* owner, int style, const QString& title,
+MsgAnswer QtMessageBoxes::show(QWidget* owner, BoxStyle style, const QString& title,
                                const QString& text) {
     QMessageBox box(owner);
     box.setWindowTitle(title);
@@ -14,7 +14,7 @@ MsgAnswer QtMessageBoxes::show(QWidget* owner, int style, const QString& title,
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
     switch (style) {
-        case kStopRetryCancel:
+        case BoxStyle::StopRetryCancel:
             box.setIcon(QMessageBox::Critical);
             box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Retry);
@@ -23,15 +23,15 @@ MsgAnswer QtMessageBoxes::show(QWidget* owner, int style, const QString& title,
             box.button(QMessageBox::Retry)->setText(QStringLiteral("Wiederholen"));
             box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
             break;
-        case kStop:
+        case BoxStyle::Stop:
             box.setIcon(QMessageBox::Critical);
             box.setStandardButtons(QMessageBox::Ok);
             break;
-        case kWarning:
+        case BoxStyle::Warning:
             box.setIcon(QMessageBox::Warning);
             box.setStandardButtons(QMessageBox::Ok);
             break;
-        default:
+        case BoxStyle::Information:
             box.setIcon(QMessageBox::Information);
             box.setStandardButtons(QMessageBox::Ok);
             break;

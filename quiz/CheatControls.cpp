@@ -2,14 +2,11 @@
 
 #include <exception>
 
-#include <QEvent>
-#include <QPushButton>
 #include <QScopeGuard>
 
+#include "QuizView.h"
 #include "RoundState.h"
 
-#include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
 #include "player/MediaPlayer.h"
 
 namespace {
@@ -17,38 +14,35 @@ constexpr double kNormalRate = 1.0;
 constexpr double kDoubleRate = 2.0;
 }  // namespace
 
-// An event filter rather than the buttons' pressed and released signals: those come from Space
-// too, and QPushButton raises them for the left mouse button only. Any mouse button acts here,
-// the keyboard never; the release reaches the pressed button through Qt's implicit mouse grab,
-// wherever the pointer is by then.
-CheatControls::CheatControls(FrmMain& form, RoundState& state, MessageBoxes& boxes)
-    : m_form(form), m_state(state), m_boxes(boxes) {
-    m_form.cmdRepeat()->installEventFilter(this);
-    m_form.cmdSpeed()->installEventFilter(this);
+CheatControls::CheatControls(QuizView& view, RoundState& state) : m_view(view), m_state(state) {}
+
+void CheatControls::cmdRepeatMouseDown() {
+    tellFailureOf(&CheatControls::holdRepeat);
 }
 
-bool CheatControls::eventFilter(QObject* watched, QEvent* event) {
-    // A double click arrives as press, release, double click, release: its second press.
-    const bool press =
-        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    const bool release = event->type() == QEvent::MouseButtonRelease;
-    if (!press && !release) {
-        return false;
-    }
+void CheatControls::cmdRepeatMouseUp() {
+    tellFailureOf(&CheatControls::releaseRepeat);
+}
+
+void CheatControls::cmdSpeedMouseDown() {
+    tellFailureOf(&CheatControls::holdSpeed);
+}
+
+void CheatControls::cmdSpeedMouseUp() {
+    tellFailureOf(&CheatControls::releaseSpeed);
+}
+
+void CheatControls::tellFailureOf(void (CheatControls::*step)()) {
     try {
-        if (watched == m_form.cmdRepeat()) {
-            press ? holdRepeat() : releaseRepeat();
-        } else {
-            press ? holdSpeed() : releaseSpeed();
-        }
+        (this->*step)();
     } catch (const std::exception& failure) {
-        // No exception may leave a Qt event handler; the player hears nothing, the form says why.
-        m_boxes.show(&m_form, MessageBoxes::kWarning, QStringLiteral("TonLotto"),
-                     QStringLiteral("Das Stück kann nicht weitergespielt werden.\r\n\r\nGrund: %1")
-                         .arg(QString::fromUtf8(failure.what())));
+        // No exception may leave a window's event handler; the player hears nothing, the box
+        // says why.
+        m_view.showBox(
+            BoxStyle::Warning, QStringLiteral("TonLotto"),
+            QStringLiteral("Das Stück kann nicht weitergespielt werden.\r\n\r\nGrund: %1")
+                .arg(QString::fromUtf8(failure.what())));
     }
-    // The buttons still see their events, so a left press shows the button held down.
-    return false;
 }
 
 void CheatControls::holdRepeat() {

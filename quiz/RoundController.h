@@ -2,15 +2,12 @@
 
 #include <functional>
 
-#include <QObject>
-
 #include "TagCaptions.h"
 
 class AnswerGate;
 class Clock;
 class EventPump;
-class FrmMain;
-class MessageBoxes;
+class QuizView;
 class RoundState;
 class SongIndex;
 struct PreviousNumber;
@@ -32,9 +29,8 @@ public:
 
     // showFolderChooser shows the folder chooser modally, owned by the main window, and returns
     // once it has closed. The gate is opened for every round that stands.
-    RoundController(FrmMain& form, RoundState& state, SongIndex& index, Clock& clock,
-                    EventPump& pump, MessageBoxes& boxes, AnswerGate& answers,
-                    std::function<void()> showFolderChooser);
+    RoundController(QuizView& view, RoundState& state, SongIndex& index, Clock& clock,
+                    EventPump& pump, AnswerGate& answers, std::function<void()> showFolderChooser);
     RoundController(const RoundController&) = delete;
     RoundController& operator=(const RoundController&) = delete;
 
@@ -52,16 +48,14 @@ private:
     void startRound(PreviousNumber& previous);
     bool captionStep();
     RunEnd playSnippet();
-    double snippetSeconds() const;
     void reportUnplayableIndex();
     void reportSnippetFailure(const char* reason);
 
-    FrmMain& m_form;
+    QuizView& m_view;
     RoundState& m_state;
     SongIndex& m_index;
     Clock& m_clock;
     EventPump& m_pump;
-    MessageBoxes& m_boxes;
     AnswerGate& m_answers;
     std::function<void()> m_showFolderChooser;
     TagCaptions m_tags;
@@ -69,6 +63,4 @@ private:
     int m_depth = 0;
     bool m_snippetWaiting = false;
     bool m_roundRequested = false;
-    // Context of the button connection: it ends with this object, whatever outlives whom.
-    QObject m_connections;
 };

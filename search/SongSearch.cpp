@@ -7,21 +7,16 @@
 
 #include <QByteArray>
 #include <QProcess>
-#include <QPushButton>
 #include <QString>
 #include <QStringList>
 
-#include "app/Clock.h"
-#include "app/EventPump.h"
-#include "app/FrmMain.h"
+#include "SearchView.h"
+
+#include "core/TimedWait.h"
 #include "index/FirstItem.h"
 #include "index/IndexListing.h"
 #include "index/ListingArguments.h"
 #include "index/SongIndex.h"
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -40,27 +35,28 @@ std::optional<QString> losslessText(const std::string& bytes) {
 
 }  // namespace
 
-SongSearch::SongSearch(FrmMain& form, Clock& clock, EventPump& pump,
+SongSearch::SongSearch(SearchView& view, Clock& clock, EventPump& pump,
                        std::filesystem::path listingProgram, std::filesystem::path indexFolder)
-    : m_form(form),
+    : m_view(view),
       m_clock(clock),
       m_pump(pump),
       m_listingProgram(std::move(listingProgram)),
       m_indexFolder(std::move(indexFolder)) {}
 
 void SongSearch::SuchMP3s(const std::string& Pfad) {
-    m_form.setMousePointer(Pointer::Hourglass);
-    m_form.showSearchingScreen();
+    m_view.setMousePointer(Pointer::Hourglass);
+    m_view.showSearchingScreen();
     startListing(Pfad);
-    waitTenSeconds();
-    m_form.cmdRechts()->setEnabled(true);
+    // A reading exactly at the end does not end the wait.
+    timedWait(m_clock, m_pump, kWaitSeconds, WaitEnd::PastLength);
+    m_view.enableCmdRechts();
     const std::string firstItem = readFirstItem(m_indexFolder);
     if (firstItem.empty() || firstItem.front() == '(') {
-        m_form.showNoFilesScreen();
+        m_view.showNoFilesScreen();
     } else {
-        m_form.showSearchDoneScreen();
+        m_view.showSearchDoneScreen();
     }
-    m_form.setMousePointer(Pointer::Default);
+    m_view.setMousePointer(Pointer::Default);
 }
 
 void SongSearch::startListing(const std::string& Pfad) {
@@ -94,10 +90,6 @@ bool SongSearch::startListingProgram(const std::string& Pfad) const {
     listing.setArguments(arguments);
     listing.setWorkingDirectory(*workingDirectory);
     listing.setStandardInputFile(QProcess::nullDevice());
-#ifdef Q_OS_WIN
-    listing.setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments* start) { start->flags |= CREATE_NO_WINDOW; });
-#endif
     // Detached: the listing runs on when the game ends, and nobody waits for it.
     return listing.startDetached();
 }
@@ -113,13 +105,4 @@ void SongSearch::startListingThread(const std::string& Pfad) {
                       index = m_indexFolder / SongIndex::kFileName](std::stop_token stop) {
             writeIndexListing(folder, index, std::cerr, std::move(stop));
         });
-}
-
-void SongSearch::waitTenSeconds() {
-    const double start = m_clock.seconds();
-    double now = start;
-    do {
-        m_pump.serveOnce(kWaitSeconds - (now - start));
-        now = m_clock.seconds();
-    } while (now - start <= kWaitSeconds);
 }

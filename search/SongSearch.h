@@ -6,7 +6,7 @@
 
 class Clock;
 class EventPump;
-class FrmMain;
+class SearchView;
 
 // The song search: starts the listing program into the index, waits ten seconds with the
 // searching screen while the window keeps serving events, then reads the index's first item and
@@ -15,8 +15,8 @@ class SongSearch final {
 public:
     // listingProgram: the tonlotto-list executable. indexFolder: where the index lies (the game's
     // current directory); the listing runs there.
-    SongSearch(FrmMain& form, Clock& clock, EventPump& pump, std::filesystem::path listingProgram,
-               std::filesystem::path indexFolder = ".");
+    SongSearch(SearchView& view, Clock& clock, EventPump& pump,
+               std::filesystem::path listingProgram, std::filesystem::path indexFolder = ".");
 
     // Pfad: the folder to search, ending with the path separator.
     void SuchMP3s(const std::string& Pfad);
@@ -25,9 +25,8 @@ private:
     void startListing(const std::string& Pfad);
     bool startListingProgram(const std::string& Pfad) const;
     void startListingThread(const std::string& Pfad);
-    void waitTenSeconds();
 
-    FrmMain& m_form;
+    SearchView& m_view;
     Clock& m_clock;
     EventPump& m_pump;
     std::filesystem::path m_listingProgram;

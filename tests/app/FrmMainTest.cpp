@@ -581,7 +581,7 @@ TEST_F(FrmMainTest, InfoBoxFromImgMicAndCmdInfoOnEveryScreen) {
     ASSERT_EQ(boxes.shown.size(), 2u);
     for (const auto& box : boxes.shown) {
         EXPECT_EQ(box.owner, &form);
-        EXPECT_EQ(box.style, 64);
+        EXPECT_EQ(box.style, BoxStyle::Information);
         EXPECT_EQ(box.title, "Info über");
         EXPECT_EQ(box.text, kInfoText);
     }
@@ -702,16 +702,16 @@ TEST_F(FrmMainTest, ToolkitMenusSpeakGermanWhateverTheLocale) {
 }
 
 struct BoxButtonsCase {
-    int style;
+    BoxStyle style;
     const char* buttons;  // sorted, one a line
 };
 
 TEST_F(FrmMainTest, MessageBoxButtonsSpeakGerman) {
     const BoxButtonsCase table[] = {
-        {MessageBoxes::kStopRetryCancel, "Abbrechen\nWiederholen"},
-        {MessageBoxes::kStop, "OK"},
-        {MessageBoxes::kWarning, "OK"},
-        {MessageBoxes::kInformation, "OK"},
+        {BoxStyle::StopRetryCancel, "Abbrechen\nWiederholen"},
+        {BoxStyle::Stop, "OK"},
+        {BoxStyle::Warning, "OK"},
+        {BoxStyle::Information, "OK"},
     };
     QtMessageBoxes real;
     for (const BoxButtonsCase& row : table) {
@@ -726,7 +726,8 @@ TEST_F(FrmMainTest, MessageBoxButtonsSpeakGerman) {
         });
         real.show(&form, row.style, QStringLiteral("Titel"), QStringLiteral("Text"));
         shown.sort();
-        EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(), row.buttons) << row.style;
+        EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(), row.buttons)
+            << static_cast<int>(row.style);
     }
 }
 

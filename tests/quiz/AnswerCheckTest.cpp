@@ -105,7 +105,7 @@ TEST_P(AnswerCaseTest, RightAnswerScoresAndWrongOneExplains) {
         ASSERT_EQ(fx.boxes.shown.size(), 1U);
         const RecordingMessageBoxes::Shown& box = fx.boxes.shown.front();
         EXPECT_EQ(box.owner, &fx.form);
-        EXPECT_EQ(box.style, MessageBoxes::kInformation);
+        EXPECT_EQ(box.style, BoxStyle::Information);
         EXPECT_EQ(box.title, "Daneben....");
         EXPECT_EQ(box.text, wrongAnswerBoxText(QString::fromStdString(playedPath)));
         ASSERT_EQ(whileBoxOpen.size(), 1U);

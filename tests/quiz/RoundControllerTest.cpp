@@ -444,7 +444,7 @@ TEST_P(GiveUpTest, RestartsStopAfterFiftyAndLeaveTheScreenOfBefore) {
     EXPECT_EQ(fx.random.draws - draws, (1 + RoundController::kMaxRestarts) * 4);
     ASSERT_EQ(fx.boxes.shown.size(), 1u);
     const RecordingMessageBoxes::Shown& box = fx.boxes.shown[0];
-    EXPECT_EQ(box.style, MessageBoxes::kWarning);
+    EXPECT_EQ(box.style, BoxStyle::Warning);
     EXPECT_EQ(box.owner, &fx.form);
     EXPECT_EQ(box.title, QStringLiteral("Keine spielbaren Titel"));
     // The player learns which file to delete: the index by its full path.

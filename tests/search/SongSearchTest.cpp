@@ -21,8 +21,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "app/EventPump.h"
 #include "app/FrmMain.h"
+#include "core/EventPump.h"
 #include "search/SongSearch.h"
 #include "tests/index/FileBytes.h"
 #include "tests/support/ScriptedClock.h"

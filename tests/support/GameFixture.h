@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/EventPump.h"
 #include "app/FrmMain.h"
+#include "core/EventPump.h"
 #include "index/SongIndex.h"
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
@@ -65,7 +65,7 @@ public:
           mp1(std::unique_ptr<AudioOutput>(mp1Output)),
           id3(std::unique_ptr<AudioOutput>(id3Output)),
           index(folder()),
-          game({form, mp1, id3, index, random, clock, pump, boxes, [this] {
+          game({form, mp1, id3, index, random, clock, pump, [this] {
                     ++folderChooserCalls;
                     if (onFolderChooser) {
                         onFolderChooser();

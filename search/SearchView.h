@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/Pointer.h"
+
+// The window as the song search sees it: its screens, in the game's terms. The main window
+// implements it.
+class SearchView {
+public:
+    virtual void setMousePointer(Pointer pointer) = 0;
+    virtual void showSearchingScreen() = 0;
+    virtual void enableCmdRechts() = 0;
+    virtual void showSearchDoneScreen() = 0;
+    virtual void showNoFilesScreen() = 0;
+
+protected:
+    ~SearchView() = default;
+};
