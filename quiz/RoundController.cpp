@@ -187,6 +187,9 @@ void RoundController::startRound(PreviousNumber& previous) {
     if (mp1.fileName().empty()) {
         throw std::runtime_error("Die gezogene Zeile des Verzeichnisses nennt keine Datei.");
     }
+    // Only the clip that plays is opened, once the choice is made: a file that does not play
+    // fails here and the round starts over, an unplayed candidate is never touched.
+    mp1.open();
 
     m_view.showQuizScreen();
     m_view.setScore(withRoundStarted(m_view.score()));

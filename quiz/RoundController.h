@@ -13,8 +13,8 @@ class SongIndex;
 struct PreviousNumber;
 
 // The Click handler of cmdRechts: every round starts here. It counts the index, draws three
-// candidates, loads one into mp1, shows the quiz screen, labels the answer buttons and plays the
-// snippet. With id3click set it only relabels the buttons of the current round.
+// candidates, chooses one for mp1 and opens it, shows the quiz screen, labels the answer buttons
+// and plays the snippet. With id3click set it only relabels the buttons of the current round.
 //
 // Rounds never nest: a round asked for while a snippet wait runs (an answer, cmdRechts, Enter)
 // ends that wait, and the handler that ran it starts the new round right after. A caption

@@ -1,5 +1,7 @@
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -304,6 +306,35 @@ TEST_F(RoundControllerTest, MissingSongMakesTheRoundStartOverWithNewCandidates) 
     EXPECT_EQ(fx.state().titel(2), songs[2]);
     EXPECT_EQ(fx.state().titel(3), songs[3]);
     EXPECT_EQ(fx.mp1.fileName(), songs[1]);
+    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_TRUE(fx.boxes.shown.empty());
+}
+
+TEST_F(RoundControllerTest, EachRoundOpensOnlyThePlayedSongOnce) {
+    writeThreeSongs();
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        fx.mp1Opens.clear();
+        fx.clickRechts();
+        ASSERT_NE(fx.playedIndex(), 0);
+        const std::map<std::string, int> played{{fx.mp1.fileName(), 1}};
+        EXPECT_EQ(fx.mp1Opens, played);
+    }
+}
+
+TEST_F(RoundControllerTest, BrokenUnplayedCandidateLetsTheRoundStand) {
+    const std::string broken = (fx.folder() / "Kaputt.mp3").string();
+    std::ofstream(broken, std::ios::binary) << "kein Ton, nur Text";
+    songs = {broken, fx.song("A.mp3", {.hz = 440.0}), fx.song("B.mp3", {.hz = 660.0})};
+    fx.writeIndex(songs);
+    scriptRound(fx.random, 3, {1, 2, 3}, 0.5);  // line 1 is a candidate, line 2 plays
+
+    fx.clickRechts();
+
+    EXPECT_EQ(fx.random.draws, 4);
+    EXPECT_EQ(fx.state().titel(1), broken);
+    EXPECT_EQ(fx.mp1.fileName(), songs[1]);
+    EXPECT_EQ(fx.mp1Opens.count(broken), 0U);
     EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
