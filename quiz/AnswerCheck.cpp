@@ -8,7 +8,7 @@
 #include "RoundState.h"
 #include "TagText.h"
 
-#include "index/SongIndex.h"
+#include "index/ReadableName.h"
 #include "player/MediaPlayer.h"
 
 AnswerCheck::AnswerCheck(QuizView& view, RoundState& state, RoundController& rounds,

@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -16,6 +15,7 @@
 #include "index/FirstItem.h"
 #include "index/IndexListing.h"
 #include "index/ListingArguments.h"
+#include "index/ReadableName.h"
 #include "index/SongIndex.h"
 
 namespace {
@@ -25,12 +25,10 @@ constexpr double kWaitSeconds = 10.0;
 // The text that Qt turns back into exactly these bytes when it hands it to the system, if there
 // is one (on this platform Qt passes names and arguments as UTF-8).
 std::optional<QString> losslessText(const std::string& bytes) {
-    const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QString text = QString::fromUtf8(raw);
-    if (text.toUtf8() != raw) {
+    if (!isValidUtf8(bytes)) {
         return std::nullopt;
     }
-    return text;
+    return QString::fromStdString(bytes);
 }
 
 }  // namespace
