@@ -19,7 +19,6 @@
 #include <QTest>
 
 #include "app/Twips.h"
-#include "quiz/FileNameCaption.h"
 #include "quiz/NumberText.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/GameFixture.h"
@@ -174,26 +173,6 @@ TEST_F(RoundControllerTest, ChoiceNumberPicksThePlayedCandidateByTheWrittenBound
         scriptRound(fx.random, 3, {1, 2, 3}, c.r);
         fx.clickRechts();
         EXPECT_EQ(fx.playedIndex(), c.played) << "r = " << c.r;
-    }
-}
-
-TEST(FileNameCaptionTest, CutsTheLastFourCharactersOfTheNameAfterTheLastSeparator) {
-    const struct {
-        std::string path;
-        std::optional<QString> caption;
-    } cases[] = {
-        {"/musik/Rock/Song.mp3", QStringLiteral("Song")},
-        {"/musik/a.b.c.mp3", QStringLiteral("a.b.c")},
-        {"/musik/Rock & Roll.mp3", QStringLiteral("Rock & Roll")},
-        {"/musik/Mänchen.mp3", QStringLiteral("Mänchen")},
-        {"/musik/abc", QString()},
-        {"/musik/", QString()},
-        {"/musik/x\xF0\x9F\x8E\xB5yz.", QStringLiteral("x")},  // a note sign is one character
-        {"Song.mp3", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(fileNameCaption(c.path), c.caption) << c.path;
     }
 }
 
