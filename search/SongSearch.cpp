@@ -41,10 +41,10 @@ SongSearch::SongSearch(SearchView& view, Clock& clock, EventPump& pump,
       m_listingProgram(std::move(listingProgram)),
       m_indexFolder(std::move(indexFolder)) {}
 
-void SongSearch::SuchMP3s(const std::string& Pfad) {
+void SongSearch::SuchMP3s(const std::string& pfad) {
     m_view.setMousePointer(Pointer::Hourglass);
     m_view.showSearchingScreen();
-    startListing(Pfad);
+    startListing(pfad);
     // A reading exactly at the end does not end the wait.
     timedWait(m_clock, m_pump, kWaitSeconds, WaitEnd::PastLength);
     m_view.enableCmdRechts();
@@ -57,12 +57,12 @@ void SongSearch::SuchMP3s(const std::string& Pfad) {
     m_view.setMousePointer(Pointer::Default);
 }
 
-void SongSearch::startListing(const std::string& Pfad) {
+void SongSearch::startListing(const std::string& pfad) {
     // A failing start is skipped: the search goes on, and an index that never appears leads to
     // the no-files screen.
     try {
-        if (!startListingProgram(Pfad)) {
-            startListingThread(Pfad);
+        if (!startListingProgram(pfad)) {
+            startListingThread(pfad);
         }
     } catch (const std::exception& failure) {
         std::cerr << "tonlotto: the song search could not start the listing: " << failure.what()
@@ -70,18 +70,18 @@ void SongSearch::startListing(const std::string& Pfad) {
     }
 }
 
-bool SongSearch::startListingProgram(const std::string& Pfad) const {
+bool SongSearch::startListingProgram(const std::string& pfad) const {
     const auto program = losslessText(m_listingProgram.string());
     const auto workingDirectory = losslessText(m_indexFolder.string());
     if (!program || !workingDirectory) {
         return false;
     }
     QStringList arguments;
-    if (const auto folder = losslessText(Pfad)) {
+    if (const auto folder = losslessText(pfad)) {
         arguments << *folder;
     } else {
         arguments << QString::fromLatin1(ListingArguments::kHexOption)
-                  << QString::fromLatin1(ListingArguments::toHex(Pfad));
+                  << QString::fromLatin1(ListingArguments::toHex(pfad));
     }
     QProcess listing;
     listing.setProgram(*program);
@@ -92,14 +92,14 @@ bool SongSearch::startListingProgram(const std::string& Pfad) const {
     return listing.startDetached();
 }
 
-void SongSearch::startListingThread(const std::string& Pfad) {
+void SongSearch::startListingThread(const std::string& pfad) {
     // Two listings must never write the one file at once.
     m_listingThread.request_stop();
     if (m_listingThread.joinable()) {
         m_listingThread.join();
     }
     m_listingThread =
-        std::jthread([folder = std::filesystem::path(Pfad),
+        std::jthread([folder = std::filesystem::path(pfad),
                       index = m_indexFolder / SongIndex::kFileName](std::stop_token stop) {
             writeIndexListing(folder, index, std::cerr, std::move(stop));
         });

@@ -18,13 +18,13 @@ public:
     SongSearch(SearchView& view, Clock& clock, EventPump& pump,
                std::filesystem::path listingProgram, std::filesystem::path indexFolder = ".");
 
-    // Pfad: the folder to search, ending with the path separator.
-    void SuchMP3s(const std::string& Pfad);
+    // pfad: the folder to search, ending with the path separator.
+    void SuchMP3s(const std::string& pfad);
 
 private:
-    void startListing(const std::string& Pfad);
-    bool startListingProgram(const std::string& Pfad) const;
-    void startListingThread(const std::string& Pfad);
+    void startListing(const std::string& pfad);
+    bool startListingProgram(const std::string& pfad) const;
+    void startListingThread(const std::string& pfad);
 
     SearchView& m_view;
     Clock& m_clock;
