@@ -10,23 +10,21 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 
 #include "app/ClickableLabel.h"
 #include "app/CounterLabel.h"
-#include "app/KeyCodes.h"
 #include "app/MessageBoxes.h"
 #include "app/Pictures.h"
+#include "app/QuizControls.h"
 #include "app/SpinnerScrollBar.h"
 #include "app/Twips.h"
 #include "app/Version.h"
 #include "app/WrappingButton.h"
 #include "app/WrappingCheckBox.h"
 #include "quiz/NumberText.h"
-#include "quiz/QuizInput.h"
 
 namespace {
 
@@ -172,7 +170,8 @@ FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
     buildControls();
     setStackingAndTabOrder();
     describeForAssistiveTechnology(*this);
-    reportQuizInput();
+    m_quizControls = std::make_unique<QuizControls>(QuizControls::Controls{
+        m_cmdRechts, m_cmd, m_cmdTipp, m_chkID3, m_VScroll1, m_txtSek, m_cmdRepeat, m_cmdSpeed});
     load();
 }
 
@@ -309,95 +308,6 @@ void FrmMain::setStackingAndTabOrder() {
     m_cmdRechts->setFocus();
 }
 
-void FrmMain::reportQuizInput() {
-    connect(m_cmdRechts, &QPushButton::clicked, this, [this] {
-        if (m_quizInput) {
-            m_quizInput->cmdRechtsClick();
-        }
-    });
-    for (int k = 1; k <= 3; ++k) {
-        connect(cmd(k), &QPushButton::clicked, this, [this, k] {
-            if (m_quizInput) {
-                m_quizInput->cmdClick(k);
-            }
-        });
-        cmd(k)->installEventFilter(this);
-    }
-    connect(m_cmdTipp, &QPushButton::clicked, this, [this] {
-        if (m_quizInput) {
-            m_quizInput->cmdTippClick();
-        }
-    });
-    // toggled, not clicked: the program's own unticking raises the handler too.
-    connect(m_chkID3, &QCheckBox::toggled, this, [this] {
-        if (m_quizInput) {
-            m_quizInput->chkID3Click();
-        }
-    });
-    // Both are raised only on a real change.
-    connect(m_VScroll1, &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_quizInput) {
-            m_quizInput->VScroll1Change(value);
-        }
-    });
-    connect(m_txtSek, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (m_quizInput) {
-            m_quizInput->txtSekChange(text);
-        }
-    });
-    m_txtSek->installEventFilter(this);
-    m_cmdRepeat->installEventFilter(this);
-    m_cmdSpeed->installEventFilter(this);
-}
-
-bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_cmdRepeat || watched == m_cmdSpeed) {
-        return filterCheatButton(watched, event);
-    }
-    if (watched == m_txtSek) {
-        filterSecondsKey(event);
-        return false;
-    }
-    // The second press of a double click on an answer button belongs to the click before it,
-    // whatever round that answered: the button never goes down, so its release clicks nothing.
-    return event->type() == QEvent::MouseButtonDblClick;
-}
-
-// The cheat buttons' mouse events rather than their pressed and released signals: those come
-// from Space too, and QPushButton raises them for the left mouse button only. Any mouse button
-// acts here, the keyboard never; the release reaches the pressed button through Qt's implicit
-// mouse grab, wherever the pointer is by then.
-bool FrmMain::filterCheatButton(QObject* watched, QEvent* event) {
-    // A double click arrives as press, release, double click, release: its second press.
-    const bool press =
-        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    const bool release = event->type() == QEvent::MouseButtonRelease;
-    if (m_quizInput && (press || release)) {
-        if (watched == m_cmdRepeat) {
-            press ? m_quizInput->cmdRepeatMouseDown() : m_quizInput->cmdRepeatMouseUp();
-        } else {
-            press ? m_quizInput->cmdSpeedMouseDown() : m_quizInput->cmdSpeedMouseUp();
-        }
-    }
-    // The buttons still see their events, so a left press shows the button held down.
-    return false;
-}
-
-void FrmMain::filterSecondsKey(QEvent* event) {
-    if (!m_quizInput) {
-        return;
-    }
-    if (event->type() == QEvent::KeyPress) {
-        m_quizInput->txtSekKeyPress(static_cast<const QKeyEvent&>(*event).text());
-    } else if (event->type() == QEvent::KeyRelease) {
-        const auto& key = static_cast<const QKeyEvent&>(*event);
-        // A held key repeats its press only; the release counts once, when the key comes up.
-        if (!key.isAutoRepeat()) {
-            m_quizInput->txtSekKeyUp(virtualKeyCode(key));
-        }
-    }
-}
-
 void FrmMain::load() {
     showWelcomeScreen();
 }
@@ -516,7 +426,7 @@ void FrmMain::showInfoBox() {
 }
 
 void FrmMain::setQuizInput(QuizInput* input) {
-    m_quizInput = input;
+    m_quizControls->reportTo(input);
 }
 
 MsgAnswer FrmMain::showBox(BoxStyle style, const QString& title, const QString& text) {

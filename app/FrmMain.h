@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include <QDialog>
 
@@ -16,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class MessageBoxes;
+class QuizControls;
 
 // The main window as a form: every control with its layout, stacking and tab order, the
 // screens that write captions and states onto it, the info box and the exit. It reads no
@@ -113,19 +115,15 @@ public:
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void setStackingAndTabOrder();
-    void reportQuizInput();
     void load();
-    bool filterCheatButton(QObject* watched, QEvent* event);
-    void filterSecondsKey(QEvent* event);
 
     MessageBoxes& m_boxes;
     std::function<void()> m_exitAction;
-    QuizInput* m_quizInput = nullptr;
+    std::unique_ptr<QuizControls> m_quizControls;
 
     Pointer m_pointer = Pointer::Default;
 
