@@ -14,8 +14,11 @@
 #include <QLineEdit>
 #include <QPalette>
 
+#include "app/CaptionFrame.h"
+#include "app/CentredPlacement.h"
 #include "app/ClickableLabel.h"
 #include "app/CounterLabel.h"
+#include "app/LiteralCaption.h"
 #include "app/MessageBoxes.h"
 #include "app/Pictures.h"
 #include "app/QuizControls.h"
@@ -133,9 +136,9 @@ void describeForAssistiveTechnology(FrmMain& form) {
     form.cmdTipp()->setAccessibleDescription(QStringLiteral("Sperrt eine falsche Antwort."));
     form.fraTipp()->setAccessibleName(QStringLiteral("Tipp"));
     form.cmdRepeat()->setAccessibleDescription(
-        QStringLiteral("Mit der Maus gedrückt halten: der Song spielt weiter."));
-    form.cmdSpeed()->setAccessibleDescription(
-        QStringLiteral("Mit der Maus gedrückt halten: der Song spielt doppelt so schnell."));
+        QStringLiteral("Mit der Maus oder der Leertaste gedrückt halten: der Song spielt weiter."));
+    form.cmdSpeed()->setAccessibleDescription(QStringLiteral(
+        "Mit der Maus oder der Leertaste gedrückt halten: der Song spielt doppelt so schnell."));
 
     // The seconds field and its spinner are one setting, named by the label beside them.
     const QString seconds = QStringLiteral("Sekunden zum Anspielen");
@@ -168,6 +171,7 @@ FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
     // Before any label exists: Qt keeps the first interface it makes for an object.
     QAccessible::installFactory(&CounterLabel::accessibleFactory);
     buildControls();
+    CentredPlacement::install(*this);
     setStackingAndTabOrder();
     describeForAssistiveTechnology(*this);
     m_quizControls = std::make_unique<QuizControls>(QuizControls::Controls{
@@ -245,8 +249,8 @@ void FrmMain::buildControls() {
     connect(mic, &ClickableLabel::clicked, this, &FrmMain::showInfoBox);
     m_imgMic = mic;
 
-    m_fraSchumm = opaque(
-        place(new QGroupBox(this), QStringLiteral("fraSchumm"), twipsRect(2040, 3525, 3405, 735)));
+    m_fraSchumm = opaque(place(new CaptionFrame(this), QStringLiteral("fraSchumm"),
+                               twipsRect(2040, 3525, 3405, 735)));
     m_fraSchumm->setTitle(QStringLiteral("Schummeln (gedrückt halten) "));
     m_cmdRepeat = makeButton(m_fraSchumm, "cmdRepeat", twipsRect(1680, 240, 1455, 375),
                              QStringLiteral("Weiter !"));
@@ -342,7 +346,7 @@ void FrmMain::showWelcomeScreen() {
                        "Ordners aufgefordert, ab dem ich die Suche beginnen soll."));
 }
 
-void FrmMain::showSearchingScreen() {
+void FrmMain::showSearchingScreen(const QString& indexFile) {
     setMousePointer(Pointer::Hourglass);
     m_lblHead->setText(QStringLiteral("Suche läuft"));
     m_lblOben->setText(
@@ -351,10 +355,14 @@ void FrmMain::showSearchingScreen() {
         QStringLiteral("Diese Liste wird gespeichert, sodass beim nächsten Mal die Suche nicht "
                        "mehr nötig ist.") +
         kParagraph +
+        // The label breaks a long path after its separators.
         QStringLiteral("Wenn du die Liste neu anlegen willst (z.B. um einen anderen Odner "
-                       "auszuwählen), so lösche einfach die Datei TONLOTTO.IDX im "
-                       "Programmverzeichnis."));
+                       "auszuwählen), so lösche einfach die Datei ") +
+        indexFile + QLatin1Char('.'));
     m_lblUnten->setText(QStringLiteral("Bitte warten..."));
+    // The window itself holds the focus while cmdRechts is disabled: Qt would hand it on to the
+    // next button, and Enter would click that one (cmdLinks ends the game).
+    setFocus(Qt::OtherFocusReason);
     m_cmdRechts->setEnabled(false);
 }
 
@@ -464,7 +472,7 @@ void FrmMain::showAnswerButtons() {
 }
 
 void FrmMain::showCandidate(int index, const QString& caption) {
-    cmd(index)->setText(caption);
+    cmd(index)->setText(literalCaption(caption));
 }
 
 void FrmMain::disableAnswer(int index) {

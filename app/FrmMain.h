@@ -68,8 +68,10 @@ public:
     // Screens: each writes exactly what its row names and leaves everything else as it is.
     // Welcome: the welcome text in lblOben (the rest is the window's state at start).
     void showWelcomeScreen();
-    // Searching: headline, texts, cmdRechts disabled, hourglass pointer.
-    void showSearchingScreen() override;
+    // Searching: headline, texts (naming indexFile, the index's absolute path, as the file to
+    // delete), the focus on the window itself (so Enter clicks nothing), cmdRechts disabled,
+    // hourglass pointer.
+    void showSearchingScreen(const QString& indexFile) override;
     void enableCmdRechts() override;
     // Search done: headline, texts, cmdRechts enabled and focused, default pointer.
     void showSearchDoneScreen() override;

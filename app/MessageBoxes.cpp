@@ -3,9 +3,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/CentredPlacement.h"
+#include "app/Pictures.h"
+
 MsgAnswer QtMessageBoxes::show(QWidget* owner, BoxStyle style, const QString& title,
                                const QString& text) {
     QMessageBox box(owner);
+    CentredPlacement::install(box);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
     // The game's texts break lines with CR LF or a lone CR; a plain-text box breaks at LF.
@@ -13,9 +17,13 @@ MsgAnswer QtMessageBoxes::show(QWidget* owner, BoxStyle style, const QString& ti
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
+    // The icon is drawn for the pixel ratio of the screen the box opens on (that of its owner).
+    const auto setIcon = [&box](Pictures::BoxIcon icon) {
+        box.setIconPixmap(Pictures::boxIcon(icon, box.devicePixelRatio()));
+    };
     switch (style) {
         case BoxStyle::StopRetryCancel:
-            box.setIcon(QMessageBox::Critical);
+            setIcon(Pictures::BoxIcon::Stop);
             box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Retry);
             box.setEscapeButton(QMessageBox::Cancel);
@@ -24,15 +32,15 @@ MsgAnswer QtMessageBoxes::show(QWidget* owner, BoxStyle style, const QString& ti
             box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
             break;
         case BoxStyle::Stop:
-            box.setIcon(QMessageBox::Critical);
+            setIcon(Pictures::BoxIcon::Stop);
             box.setStandardButtons(QMessageBox::Ok);
             break;
         case BoxStyle::Warning:
-            box.setIcon(QMessageBox::Warning);
+            setIcon(Pictures::BoxIcon::Warning);
             box.setStandardButtons(QMessageBox::Ok);
             break;
         case BoxStyle::Information:
-            box.setIcon(QMessageBox::Information);
+            setIcon(Pictures::BoxIcon::Information);
             box.setStandardButtons(QMessageBox::Ok);
             break;
     }

@@ -62,4 +62,11 @@ QIcon windowIcon() {
     return icon;
 }
 
+QPixmap boxIcon(BoxIcon icon, qreal devicePixelRatio) {
+    const QString source = icon == BoxIcon::Information ? QStringLiteral(":/information.svg")
+                           : icon == BoxIcon::Warning   ? QStringLiteral(":/warning.svg")
+                                                        : QStringLiteral(":/stop.svg");
+    return render(source, naturalSize(source), devicePixelRatio);
+}
+
 }  // namespace Pictures

@@ -14,4 +14,9 @@ QPixmap logo(qreal devicePixelRatio);
 // The window's icon: the motif at the sizes a desktop asks for.
 QIcon windowIcon();
 
+// The message boxes' icons, 32 x 32, drawn for the box's own screen rather than scaled up from
+// the toolkit's fixed-size picture.
+enum class BoxIcon { Information, Warning, Stop };
+QPixmap boxIcon(BoxIcon icon, qreal devicePixelRatio);
+
 }  // namespace Pictures

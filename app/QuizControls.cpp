@@ -65,24 +65,58 @@ bool QuizControls::eventFilter(QObject* watched, QEvent* event) {
     return event->type() == QEvent::MouseButtonDblClick;
 }
 
-// The cheat buttons' mouse events rather than their pressed and released signals: those come
-// from Space too, and QPushButton raises them for the left mouse button only. Any mouse button
-// acts here, the keyboard never; the release reaches the pressed button through Qt's implicit
-// mouse grab, wherever the pointer is by then.
+// The cheat buttons' mouse events rather than their pressed and released signals: QPushButton
+// raises those for the left mouse button only. Any mouse button acts here, and Space held on a
+// focused button acts as a held mouse button; the release reaches the pressed button through
+// Qt's implicit mouse grab, wherever the pointer is by then.
 bool QuizControls::filterCheatButton(QObject* watched, QEvent* event) {
-    // A double click arrives as press, release, double click, release: its second press.
-    const bool press =
-        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    const bool release = event->type() == QEvent::MouseButtonRelease;
-    if (m_input && (press || release)) {
-        if (watched == m_controls.cmdRepeat) {
-            press ? m_input->cmdRepeatMouseDown() : m_input->cmdRepeatMouseUp();
-        } else {
-            press ? m_input->cmdSpeedMouseDown() : m_input->cmdSpeedMouseUp();
+    switch (event->type()) {
+        // A double click arrives as press, release, double click, release: its second press.
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            reportCheat(watched, true);
+            break;
+        case QEvent::MouseButtonRelease:
+            reportCheat(watched, false);
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // A held key repeats its press and release; only the first press and the last
+            // release act, once each.
+            const auto& key = static_cast<const QKeyEvent&>(*event);
+            if (key.key() != Qt::Key_Space || key.isAutoRepeat()) {
+                break;
+            }
+            const bool press = event->type() == QEvent::KeyPress;
+            if (press != (m_heldBySpace == watched)) {
+                m_heldBySpace = press ? watched : nullptr;
+                reportCheat(watched, press);
+            }
+            break;
         }
+        case QEvent::FocusOut:
+            // Tab away (or another window) while Space is held: the key's release goes elsewhere.
+            if (m_heldBySpace == watched) {
+                m_heldBySpace = nullptr;
+                reportCheat(watched, false);
+            }
+            break;
+        default:
+            break;
     }
-    // The buttons still see their events, so a left press shows the button held down.
+    // The buttons still see their events, so a press shows the button held down.
     return false;
+}
+
+void QuizControls::reportCheat(QObject* button, bool press) {
+    if (!m_input) {
+        return;
+    }
+    if (button == m_controls.cmdRepeat) {
+        press ? m_input->cmdRepeatMouseDown() : m_input->cmdRepeatMouseUp();
+    } else {
+        press ? m_input->cmdSpeedMouseDown() : m_input->cmdSpeedMouseUp();
+    }
 }
 
 void QuizControls::filterSecondsKey(QEvent* event) {

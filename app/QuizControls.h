@@ -12,7 +12,8 @@ class QuizInput;
 
 // Reports what the player does on the quiz's controls of the main window to the quiz's input,
 // one handler per control and event, in the game's terms: clicks, the cheat buttons' mouse
-// presses and releases, the seconds field's keys and changes. Drops the second press of a double
+// presses and releases (Space held on a focused cheat button counts as a held mouse button), the
+// seconds field's keys and changes. Drops the second press of a double
 // click on an answer button.
 class QuizControls final : public QObject {
 public:
@@ -41,8 +42,11 @@ protected:
 
 private:
     bool filterCheatButton(QObject* watched, QEvent* event);
+    void reportCheat(QObject* button, bool press);
     void filterSecondsKey(QEvent* event);
 
     Controls m_controls;
     QuizInput* m_input = nullptr;
+    // The cheat button that Space holds down, if any.
+    QObject* m_heldBySpace = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include "browse/DriveProvider.h"
+#include "browse/NormalFolder.h"
 #include "index/ReadableName.h"
 
 namespace {
@@ -18,15 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFolderRole = Qt::UserRole;
-
-// "/music/./rock/" and "/music/rock" are one folder; the top keeps its separator.
-std::string normalFolder(const std::string& folder) {
-    fs::path path = fs::path(folder).lexically_normal();
-    if (path.has_relative_path() && !path.has_filename()) {
-        path = path.parent_path();
-    }
-    return path.string();
-}
 
 }  // namespace
 
@@ -104,6 +96,7 @@ void FolderList::showFolder(const std::string& folder, std::vector<std::string> 
     }
 
     struct Subfolder {
+        bool hidden;
         QCollatorSortKey key;
         QString shown;
         std::string name;
@@ -115,9 +108,14 @@ void FolderList::showFolder(const std::string& folder, std::vector<std::string> 
     subfolders.reserve(names.size());
     for (std::string& name : names) {
         QString shown = displayName(name);
-        subfolders.push_back({collator.sortKey(shown), std::move(shown), std::move(name)});
+        const bool hidden = name.starts_with('.');
+        subfolders.push_back({hidden, collator.sortKey(shown), std::move(shown), std::move(name)});
     }
+    // Hidden folders (.cache, .config ...) stay reachable, after the ones a player looks for.
     std::sort(subfolders.begin(), subfolders.end(), [](const Subfolder& a, const Subfolder& b) {
+        if (a.hidden != b.hidden) {
+            return b.hidden;
+        }
         const int order = a.key.compare(b.key);
         return order != 0 ? order < 0 : a.name < b.name;
     });

@@ -8,9 +8,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
+#include "app/CentredPlacement.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "app/Twips.h"
@@ -51,7 +51,7 @@ FrmBrowse::FrmBrowse(FrmMain& owner, DriveProvider& drives, MessageBoxes& boxes,
     setFixedSize(twips(5430), twips(5520));
     buildControls();
     openAtCurrentFolder();
-    centreOnScreen();
+    CentredPlacement::install(*this);
 
     connect(m_drivelist, &QComboBox::currentIndexChanged, this, &FrmBrowse::drivelistChange);
     connect(m_cmdOk, &QPushButton::clicked, this, &FrmBrowse::cmdOkClick);
@@ -66,11 +66,9 @@ void FrmBrowse::buildControls() {
     m_drivelist->setObjectName(QStringLiteral("drivelist"));
     place(m_drivelist, 120, 360, 5175, 315);
     for (const DriveProvider::Drive& drive : m_driveList) {
-        QString shown = FolderList::displayName(drive.root);
-        if (!drive.label.isEmpty()) {
-            shown += QStringLiteral(" [%1]").arg(drive.label);
-        }
-        m_drivelist->addItem(shown);
+        const QString root = FolderList::displayName(drive.root);
+        m_drivelist->addItem(
+            drive.label.isEmpty() ? root : QStringLiteral("%1 (%2)").arg(drive.label, root));
     }
 
     m_Dirlist = new FolderList(m_drives, this);
@@ -119,13 +117,6 @@ void FrmBrowse::openAtCurrentFolder() {
     // Set before the change handler is connected: opening is no change of drive.
     m_Dirlist->openFolder(m_drives.currentFolder());
     m_drivelist->setCurrentIndex(driveIndexOf(m_Dirlist->path()));
-}
-
-void FrmBrowse::centreOnScreen() {
-    if (const QScreen* screen = m_owner.screen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
 }
 
 int FrmBrowse::driveIndexOf(const std::string& folder) const {

@@ -47,7 +47,6 @@ protected:
 private:
     void buildControls();
     void openAtCurrentFolder();
-    void centreOnScreen();
     int driveIndexOf(const std::string& folder) const;
 
     void drivelistChange();

@@ -5,9 +5,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
+#include "browse/OfferedDrives.h"
 #include "index/PseudoFileSystems.h"
 
 namespace {
@@ -22,27 +26,21 @@ bool isPseudo(const QStorageInfo& volume) {
 }  // namespace
 
 std::vector<DriveProvider::Drive> SystemDrives::drives() {
-    std::vector<Drive> found;
+    DriveSources sources;
+    sources.home = QFile::encodeName(QDir::homePath()).toStdString();
+    // The music folder the desktop names (user-dirs.dirs, as xdg-user-dir reads it), if it is
+    // there.
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (!music.isEmpty() && QFileInfo(music).isDir()) {
+        sources.music = QFile::encodeName(music).toStdString();
+    }
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || volume.bytesTotal() <= 0 || isPseudo(volume)) {
-            continue;
-        }
-        const std::string root = QFile::encodeName(volume.rootPath()).toStdString();
-        const bool known = std::any_of(found.begin(), found.end(),
-                                       [&](const Drive& drive) { return drive.root == root; });
-        if (!known) {
-            found.push_back({root, volume.name()});
+        if (volume.isValid() && volume.bytesTotal() > 0 && !isPseudo(volume)) {
+            sources.volumes.push_back(
+                {QFile::encodeName(volume.rootPath()).toStdString(), volume.name()});
         }
     }
-    // The top of the folder tree is always offered, so every folder can be reached.
-    const std::string rootOfAll = fs::path(currentFolder()).root_path().string();
-    if (std::none_of(found.begin(), found.end(),
-                     [&](const Drive& drive) { return drive.root == rootOfAll; })) {
-        found.push_back({rootOfAll, {}});
-    }
-    std::sort(found.begin(), found.end(),
-              [](const Drive& a, const Drive& b) { return a.root < b.root; });
-    return found;
+    return offeredDrives(sources);
 }
 
 std::string SystemDrives::currentFolder() {

@@ -5,8 +5,9 @@
 
 #include "browse/DriveProvider.h"
 
-// The real thing: the mounted file systems that hold files (no pseudo or zero-size ones), the
-// process's current folder and the folders on disk.
+// The real thing: the player's home and music folders and the mounted file systems that hold
+// files (no pseudo or zero-size ones), as offeredDrives lists them; the process's current folder
+// and the folders on disk.
 class SystemDrives final : public DriveProvider {
 public:
     std::vector<Drive> drives() override;

@@ -4,7 +4,8 @@ class QuizView;
 class RoundState;
 
 // The hold-down buttons cmdRepeat (hear more) and cmdSpeed (double speed), driven by their mouse
-// presses and releases. A failure of the player is told in a box, never thrown back to the window.
+// presses and releases (or Space held on them). A failure of the player is told in a box, never
+// thrown back to the window.
 class CheatControls final {
 public:
     CheatControls(QuizView& view, RoundState& state);

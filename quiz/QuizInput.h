@@ -12,7 +12,8 @@ public:
     virtual void cmdTippClick() = 0;
     // Raised on every change of the tag option, by the player or by the program.
     virtual void chkID3Click() = 0;
-    // Mouse presses and releases only; a double click's second press is a press.
+    // Mouse presses and releases, a double click's second press a press; Space held on the
+    // focused button counts as a held mouse button.
     virtual void cmdRepeatMouseDown() = 0;
     virtual void cmdRepeatMouseUp() = 0;
     virtual void cmdSpeedMouseDown() = 0;

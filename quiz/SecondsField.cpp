@@ -55,7 +55,12 @@ void SecondsField::txtSekChange(const QString& text) {
 }
 
 void SecondsField::showSpinnerValue() {
-    m_view.setSecondsText(plainDecimal(m_view.spinnerValue()));
+    // Rewriting the same text would still drop the selection and move the insertion point, so
+    // a key typed over a selection (Ctrl+A, then digits) would land behind the old value.
+    const QString value = plainDecimal(m_view.spinnerValue());
+    if (m_view.secondsText() != value) {
+        m_view.setSecondsText(value);
+    }
 }
 
 double snippetSeconds(const QuizView& view) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "core/Pointer.h"
 
 // The window as the song search sees it: its screens, in the game's terms. The main window
@@ -7,7 +9,8 @@
 class SearchView {
 public:
     virtual void setMousePointer(Pointer pointer) = 0;
-    virtual void showSearchingScreen() = 0;
+    // indexFile: the index's absolute path, named as the file to delete for a new search.
+    virtual void showSearchingScreen(const QString& indexFile) = 0;
     virtual void enableCmdRechts() = 0;
     virtual void showSearchDoneScreen() = 0;
     virtual void showNoFilesScreen() = 0;

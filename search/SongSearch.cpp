@@ -1,10 +1,14 @@
 #include "SongSearch.h"
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
+#include <system_error>
 #include <utility>
 
+#include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -31,6 +35,16 @@ std::optional<QString> losslessText(const std::string& bytes) {
     return QString::fromStdString(bytes);
 }
 
+// The index's absolute path, as the searching screen names it to the player; a current folder
+// that has gone leaves the path as it is.
+QString indexFileText(const std::filesystem::path& indexFolder) {
+    const std::filesystem::path file = indexFolder / SongIndex::kFileName;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    const std::string shown = (error ? file : absolute.lexically_normal()).string();
+    return QFile::decodeName(QByteArray::fromStdString(shown));
+}
+
 }  // namespace
 
 SongSearch::SongSearch(SearchView& view, Clock& clock, EventPump& pump,
@@ -43,7 +57,7 @@ SongSearch::SongSearch(SearchView& view, Clock& clock, EventPump& pump,
 
 void SongSearch::SuchMP3s(const std::string& pfad) {
     m_view.setMousePointer(Pointer::Hourglass);
-    m_view.showSearchingScreen();
+    m_view.showSearchingScreen(indexFileText(m_indexFolder));
     startListing(pfad);
     // A reading exactly at the end does not end the wait.
     timedWait(m_clock, m_pump, kWaitSeconds, WaitEnd::PastLength);

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,6 +42,9 @@ const QString kWelcome = QStringLiteral(
     "erraten.\r\n\r\n"
     "Wenn du bereit bist, klicke auf 'Weiter'. Du wirst zur Eingabe des Ordners aufgefordert, ab "
     "dem ich die Suche beginnen soll.");
+
+// Where the index of a game started from the menu lies.
+const QString kIndexFile = QStringLiteral("/home/spieler/.local/share/tonlotto/TonLotto.idx");
 
 class FrmMainTest : public ::testing::Test, protected TestWindow<> {
 protected:
@@ -231,6 +237,106 @@ TEST_F(FrmMainTest, PicturesHaveTheirNaturalSizesAndTransparency) {
     EXPECT_NE(logo.pixel(at(43, 97)), qRgb(255, 255, 255));  // the microphone's head in it
 }
 
+// The window as drawn on the quiz screen, in device pixels, and a control's box in them.
+struct DrawnWindow {
+    QImage image;
+    qreal density;
+
+    explicit DrawnWindow(FrmMain& form)
+        : image(form.grab().toImage()), density(form.grab().devicePixelRatio()) {}
+    QRect devicePixels(const QWidget* control, QRect area) const {
+        const QPoint topLeft = control->mapTo(control->window(), area.topLeft());
+        return {QPoint(std::lround(topLeft.x() * density), std::lround(topLeft.y() * density)),
+                area.size() * density};
+    }
+    // The share of the pixels in a box that differ from the colour given.
+    double shareOtherThan(QRect box, QRgb colour) const {
+        int other = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                other += image.pixel(x, y) != colour ? 1 : 0;
+            }
+        }
+        return static_cast<double>(other) / (box.width() * box.height());
+    }
+};
+
+// The cheat frame's border lies inside its box, its top line at half the caption's height above
+// the buttons with clear background between, its bottom edge on the frame's last rows.
+TEST_F(FrmMainTest, DrawnCheatFrameShowsItsEdgesAroundItsButtons) {
+    form.showQuizScreen();
+    form.cmdInfo()->hide();  // as the round start does
+    ASSERT_TRUE(showActive());
+    const DrawnWindow drawn(form);
+    QGroupBox* frame = form.fraSchumm();
+    const QRgb background = drawn.image.pixel(drawn.devicePixels(frame, {1, 1, 1, 1}).center());
+    const int buttonsLeft = form.cmdSpeed()->x();
+    const int buttonsRight = form.cmdRepeat()->geometry().right();
+    const int buttonsTop = form.cmdSpeed()->y();
+    const int lineTop = QFontMetrics(frame->font()).height() / 2;  // the caption's middle
+    const int visibleWidth = form.fraTipp()->x() - frame->x();     // fraTipp covers the right end
+    SCOPED_TRACE(testing::Message() << "density " << drawn.density);
+
+    // The bottom edge: the frame's last two rows, from the left to where fraTipp covers it.
+    EXPECT_GT(
+        drawn.shareOtherThan(
+            drawn.devicePixels(frame, {2, frame->height() - 2, visibleWidth - 4, 2}), background),
+        0.45);
+    // The top line, right of the caption and above the buttons.
+    EXPECT_GT(drawn.shareOtherThan(drawn.devicePixels(frame, {buttonsRight - 20, lineTop, 20, 2}),
+                                   background),
+              0.45);
+    // Between the top line and the buttons, right of the caption and below it: the frame's
+    // background only.
+    const QFontMetrics metrics(frame->font());
+    const int captionRight =
+        metrics.horizontalAdvance(frame->title()) + 2 * metrics.averageCharWidth();
+    ASSERT_GT(buttonsTop, metrics.height());
+    const QRect rightOfCaption(captionRight, lineTop + 2, buttonsRight - captionRight,
+                               buttonsTop - lineTop - 2);
+    const QRect belowCaption(buttonsLeft, metrics.height(), buttonsRight - buttonsLeft,
+                             buttonsTop - metrics.height());
+    for (const QRect& between : {rightOfCaption, belowCaption}) {
+        EXPECT_EQ(drawn.shareOtherThan(drawn.devicePixels(frame, between), background), 0.0);
+    }
+}
+
+// VScroll1 lies in front of the right-hand 90 twips of txtSek: there the window shows the
+// spinner's own pixels.
+TEST_F(FrmMainTest, DrawnSpinnerLiesInFrontOfTheFieldsRightEdge) {
+    form.showQuizScreen();
+    ASSERT_TRUE(showActive());
+    QScrollBar* spinner = form.VScroll1();
+    QLineEdit* field = form.txtSek();
+    const QRect overlap = spinner->geometry().intersected(field->geometry());
+    ASSERT_EQ(overlap.width(), twips(90)) << "as laid out";
+    const DrawnWindow drawn(form);
+    const QRect inSpinner(overlap.topLeft() - spinner->pos(), overlap.size());
+    const QImage own = spinner->grab(inSpinner).toImage().convertToFormat(drawn.image.format());
+    EXPECT_EQ(drawn.image.copy(drawn.devicePixels(spinner, inSpinner)), own);
+}
+
+// A message box's icon is drawn for its screen's pixel ratio, not scaled up from 32 pixels.
+TEST_F(FrmMainTest, DrawnMessageBoxIconsFitTheScreen) {
+    ASSERT_TRUE(showActive());
+    QtMessageBoxes real;
+    for (const BoxStyle style : {BoxStyle::StopRetryCancel, BoxStyle::Stop, BoxStyle::Warning,
+                                 BoxStyle::Information}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        QPixmap icon;
+        QTimer::singleShot(0, &form, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            icon = box->iconPixmap();
+            box->reject();
+        });
+        real.show(&form, style, QStringLiteral("Titel"), QStringLiteral("Text"));
+        EXPECT_EQ(icon.devicePixelRatio(), form.devicePixelRatio());
+        EXPECT_EQ(icon.deviceIndependentSize().toSize(), QSize(32, 32));
+        EXPECT_EQ(icon.size(), QSize(32, 32) * form.devicePixelRatio());
+    }
+}
+
 TEST_F(FrmMainTest, LoadWritesTheWelcome) {
     EXPECT_EQ(form.lblOben()->text(), kWelcome);
 }
@@ -250,7 +356,7 @@ TEST_F(FrmMainTest, ScreenTextsFitTheirLabels) {
         written.emplace_back(form.lblHead(), form.lblHead()->text());
     };
     record();
-    form.showSearchingScreen();
+    form.showSearchingScreen(kIndexFile);
     record();
     form.showSearchDoneScreen();
     record();
@@ -269,6 +375,27 @@ TEST_F(FrmMainTest, ScreenTextsFitTheirLabels) {
         EXPECT_LE(needed.height(), label->height());
         EXPECT_LE(needed.width(), label->width());
     }
+}
+
+// A long path to the index breaks after its separators and stays inside lblOben's width, and
+// lblOben inside the window; lines beyond its height are cut, as every label cuts them (the
+// usual path fits whole: ScreenTextsFitTheirLabels).
+TEST_F(FrmMainTest, SearchingScreenWrapsALongIndexPathInsideLblOben) {
+    QString folder = QStringLiteral("/home/spieler");
+    for (int k = 1; folder.size() < 200 - 13; ++k) {
+        folder += QStringLiteral("/Ordner %1 der Sammlung").arg(k);
+    }
+    const QString indexFile = (folder + QStringLiteral("/TonLotto.idx")).right(200);
+    ASSERT_EQ(indexFile.size(), 200);
+    form.showSearchingScreen(indexFile);
+    QLabel* oben = form.lblOben();
+    EXPECT_TRUE(oben->text().contains(indexFile));
+    const QRect needed =
+        QFontMetrics(oben->font())
+            .boundingRect(oben->contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                          oben->text());
+    EXPECT_LE(needed.width(), oben->contentsRect().width());
+    EXPECT_TRUE(form.rect().contains(oben->geometry()));
 }
 
 // A snapshot of everything a screen could touch, to see that a screen writes only its own row.
@@ -303,7 +430,7 @@ std::map<std::string, std::string> snapshot(FrmMain& form) {
 
 struct ScreenCase {
     const char* name;
-    void (FrmMain::*show)();
+    std::function<void(FrmMain&)> show;
     std::map<std::string, std::string> changes;
 };
 
@@ -325,7 +452,7 @@ TEST_P(ScreenTest, WritesExactlyItsRow) {
         ASSERT_TRUE(expected.count(key)) << key;
         expected[key] = value;
     }
-    (form.*GetParam().show)();
+    GetParam().show(form);
     EXPECT_EQ(snapshot(form), expected);
 }
 
@@ -338,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
             "welcome", &FrmMain::showWelcomeScreen, {{"lblOben.text", kWelcome.toStdString()}}},
         ScreenCase{
             "searching",
-            &FrmMain::showSearchingScreen,
+            [](FrmMain& shown) { shown.showSearchingScreen(kIndexFile); },
             {{"lblHead.text", "Suche läuft"},
              {"lblOben.text",
               "Das Programm erstellt nun eine interne Liste deiner MP3-Dateien." + kParagraph +
@@ -346,10 +473,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "mehr nötig ist." +
                   kParagraph +
                   "Wenn du die Liste neu anlegen willst (z.B. um einen anderen Odner "
-                  "auszuwählen), so lösche einfach die Datei TONLOTTO.IDX im "
-                  "Programmverzeichnis."},
+                  "auszuwählen), so lösche einfach die Datei " +
+                  kIndexFile.toStdString() + "."},
              {"lblUnten.text", "Bitte warten..."},
              {"cmdRechts.enabled", "no"},
+             {"focus", "frmMain"},
              {"pointer", "11"}}},
         ScreenCase{"searchDone",
                    &FrmMain::showSearchDoneScreen,
@@ -523,13 +651,38 @@ TEST_F(FrmMainTest, EnterClicksTheFocusedButtonOrCmdRechtsAndEscapeEnds) {
     }
 }
 
-TEST_F(FrmMainTest, EnterDoesNothingWhileCmdRechtsIsDisabled) {
+// The search starts when the folder chooser has just gone, from whatever button held the focus:
+// while it runs, Enter clicks nothing and the game goes on; once cmdRechts is enabled again it
+// holds the focus, and Enter clicks it.
+TEST_F(FrmMainTest, EnterDuringTheSearchDoesNothingAndAfterItClicksCmdRechts) {
     ASSERT_TRUE(showActive());
-    form.showSearchingScreen();
-    QSignalSpy clicks(form.cmdRechts(), &QPushButton::clicked);
-    QTest::keyClick(&form, Qt::Key_Return);
-    EXPECT_EQ(clicks.count(), 0);
-    EXPECT_EQ(exits, 0);
+    QWindow* window = form.windowHandle();
+    QSignalSpy rechts(form.cmdRechts(), &QPushButton::clicked);
+    QSignalSpy links(form.cmdLinks(), &QPushButton::clicked);
+    QSignalSpy info(form.cmdInfo(), &QPushButton::clicked);
+    for (QWidget* focus :
+         std::initializer_list<QWidget*>{form.cmdRechts(), form.cmdInfo(), form.cmdLinks()}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        focus->setFocus();
+        QDialog chooser(&form);
+        chooser.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+        chooser.hide();
+        form.showSearchingScreen(kIndexFile);
+        form.activateWindow();  // as the window manager does when the chooser has gone
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(rechts.count() + links.count() + info.count(), 0);
+        EXPECT_EQ(exits, 0);
+        EXPECT_EQ(QApplication::focusWidget(), &form);
+
+        form.showSearchDoneScreen();
+        EXPECT_EQ(QApplication::focusWidget(), form.cmdRechts());
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_EQ(rechts.count(), 1);
+        rechts.clear();
+    }
 }
 
 TEST_F(FrmMainTest, AccessKeysClickTheirButtons) {
@@ -551,13 +704,15 @@ TEST_F(FrmMainTest, AccessKeysClickTheirButtons) {
 }
 
 TEST_F(FrmMainTest, CmdLinksAndTheCloseBoxEndTheProgramOnEveryScreen) {
-    void (FrmMain::*screens[])() = {&FrmMain::showWelcomeScreen, &FrmMain::showSearchingScreen,
-                                    &FrmMain::showNoFilesScreen,
-                                    &FrmMain::showSearchCancelledScreen, &FrmMain::showQuizScreen};
+    const std::function<void(FrmMain&)> screens[] = {
+        &FrmMain::showWelcomeScreen, [](FrmMain& shown) { shown.showSearchingScreen(kIndexFile); },
+        &FrmMain::showNoFilesScreen, &FrmMain::showSearchCancelledScreen,
+        &FrmMain::showQuizScreen,
+    };
     ASSERT_TRUE(showActive());
     int expected = 0;
-    for (auto screen : screens) {
-        (form.*screen)();
+    for (const auto& screen : screens) {
+        screen(form);
         QTest::mouseClick(form.cmdLinks(), Qt::LeftButton);
         EXPECT_EQ(exits, ++expected);
         form.close();

@@ -71,12 +71,13 @@ protected:
 
 TEST_F(FolderListTest, ShowsTheChainOpenThenTheSubfoldersSortedByName) {
     const std::string music = makeFolder("music");
-    for (const char* name : {"Rock", "pop", ".hidden", "10 CDs", "9 CDs"}) {
+    for (const char* name : {"Rock", "pop", ".hidden", ".cache", "10 CDs", "9 CDs"}) {
         makeFolder(std::string("music/") + name);
     }
     std::ofstream(top / "music" / "not a folder.mp3") << "x";
 
-    // Names sort as a player's system sorts them: letter case aside, numbers by their value.
+    // Names sort as a player's system sorts them: letter case aside, numbers by their value;
+    // hidden folders come last.
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     list.openFolder(music);
@@ -97,7 +98,7 @@ TEST_F(FolderListTest, ShowsTheChainOpenThenTheSubfoldersSortedByName) {
     EXPECT_EQ(chain, expected);
     EXPECT_EQ(list.topLevelItemCount(), 1);
     EXPECT_EQ(shownSubfolders(),
-              (std::vector<std::string>{".hidden", "9 CDs", "10 CDs", "pop", "Rock"}));
+              (std::vector<std::string>{"9 CDs", "10 CDs", "pop", "Rock", ".cache", ".hidden"}));
     ASSERT_NE(list.currentItem(), nullptr);
     EXPECT_EQ(FolderList::folderOf(list.currentItem()), music);
 }

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
@@ -18,6 +19,7 @@
 #include "app/Twips.h"
 #include "browse/FolderList.h"
 #include "browse/FrmBrowse.h"
+#include "browse/OfferedDrives.h"
 #include "tests/browse/ScriptedDrives.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWindow.h"
@@ -155,7 +157,7 @@ TEST_F(FrmBrowseTest, OpensWithItsControlsInPlaceAndTheDriveListFocused) {
 
     // Both lists open where the process is: on drive A, in A/music.
     ASSERT_EQ(dialog.drivelist()->count(), 2);
-    EXPECT_EQ(dialog.drivelist()->itemText(0), QString::fromStdString(driveA + " [ALPHA]"));
+    EXPECT_EQ(dialog.drivelist()->itemText(0), QString::fromStdString("ALPHA (" + driveA + ")"));
     EXPECT_EQ(dialog.drivelist()->itemText(1), QString::fromStdString(driveB));
     EXPECT_EQ(dialog.drivelist()->currentIndex(), 0);
     EXPECT_EQ(dialog.Dirlist()->path(), music);
@@ -374,6 +376,45 @@ TEST_F(FrmBrowseTest, ACurrentFolderThatCannotBeListedOpensQuietly) {
     EXPECT_EQ(dialog.Dirlist()->path(), music);
     dialog.cmdOk()->click();
     EXPECT_EQ(searches, std::vector<std::string>{music + "/"});
+}
+
+// The drive list as the game builds it for a player (from a table, as no test may mount): home
+// and music first, the top and a medium after; it opens on home for a folder under home, and
+// "Musik" lists the music folder's folders, the hidden ones last.
+TEST_F(FrmBrowseTest, DriveListOffersHomeMusicTheTopAndMediaAndOpensOnHome) {
+    const std::string home = makeFolder("home/anna");
+    const std::string musik = makeFolder("home/anna/Musik");
+    for (const char* name : {"Rock", ".versteckt", "Jazz"}) {
+        makeFolder("home/anna/Musik/" + std::string(name));
+    }
+    drives.driveList = offeredDrives(
+        {home, musik, {{"/", {}}, {"/media/anna/STICK", QStringLiteral("STICK")}, {"/srv", {}}}});
+    drives.current = makeFolder("home/anna/.local/share/tonlotto");
+
+    FrmBrowse& dialog = openChooser();
+    QStringList shown;
+    for (int i = 0; i < dialog.drivelist()->count(); ++i) {
+        shown << dialog.drivelist()->itemText(i);
+    }
+    EXPECT_EQ(shown, (QStringList{QString::fromStdString("Persönlicher Ordner (" + home + ")"),
+                                  QString::fromStdString("Musik (" + musik + ")"), "/",
+                                  "STICK (/media/anna/STICK)"}));
+    EXPECT_EQ(dialog.drivelist()->currentIndex(), 0);
+    EXPECT_EQ(dialog.Dirlist()->path(), drives.current);
+
+    pickDrive(1);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(dialog.Dirlist()->path(), musik);
+    const QTreeWidgetItem* open = dialog.Dirlist()->currentItem();
+    ASSERT_NE(open, nullptr);
+    QStringList folders;
+    for (int i = 0; i < open->childCount(); ++i) {
+        folders << open->child(i)->text(0);
+    }
+    EXPECT_EQ(folders, (QStringList{"Jazz", "Rock", ".versteckt"}));
+
+    dialog.cmdOk()->click();
+    EXPECT_EQ(searches, std::vector<std::string>{musik + "/"});
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
+
+#include "browse/OfferedDrives.h"
 #include "browse/SystemDrives.h"
 #include "tests/support/TempFolder.h"
 
@@ -13,19 +18,102 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(SystemDrivesTest, OffersTheTopAndTheDriveOfTheCurrentFolder) {
-    SystemDrives drives;
-    const auto found = drives.drives();
-    ASSERT_FALSE(found.empty());
-    EXPECT_TRUE(std::is_sorted(found.begin(), found.end(),
-                               [](const auto& a, const auto& b) { return a.root < b.root; }));
-    EXPECT_EQ(found.front().root, "/");
-    for (const auto& drive : found) {
-        SCOPED_TRACE(drive.root);
-        EXPECT_TRUE(fs::is_directory(drive.root));
-        EXPECT_FALSE(drive.root.starts_with("/proc") || drive.root.starts_with("/sys"));
+using Entries = std::vector<std::pair<std::string, QString>>;
+
+std::vector<std::pair<std::string, QString>> entries(
+    const std::vector<DriveProvider::Drive>& drives) {
+    std::vector<std::pair<std::string, QString>> shown;
+    for (const auto& drive : drives) {
+        shown.emplace_back(drive.root, drive.label);
     }
-    EXPECT_EQ(drives.currentFolder(), fs::current_path().string());
+    return shown;
+}
+
+TEST(SystemDrivesTest, OffersHomeMusicTheTopAndTheMediaInThisOrder) {
+    const QString home = QStringLiteral("Persönlicher Ordner");
+    const QString music = QStringLiteral("Musik");
+    const std::vector<DriveSources::Volume> mounts = {
+        {"/", {}},
+        {"/boot", {}},
+        {"/home", {}},
+        {"/run/media/anna/DISK/", QStringLiteral("Daten")},
+        {"/media/anna/STICK", QStringLiteral("STICK")},
+        {"/mnt", {}},
+        {"/mnt2/elsewhere", {}},
+        {"/mediathek", {}},
+        {"/media/anna/STICK", QStringLiteral("STICK")},
+    };
+    const struct {
+        const char* name;
+        DriveSources sources;
+        Entries expected;
+    } cases[] = {
+        {"home, music and media",
+         {"/home/anna", "/home/anna/Musik", mounts},
+         {{"/home/anna", home},
+          {"/home/anna/Musik", music},
+          {"/", {}},
+          {"/media/anna/STICK", QStringLiteral("STICK")},
+          {"/mnt", {}},
+          {"/run/media/anna/DISK", QStringLiteral("Daten")}}},
+        {"music that is home itself",
+         {"/home/anna", "/home/anna/", {}},
+         {{"/home/anna", home}, {"/", {}}}},
+        {"no music folder", {"/home/anna", "", {{"/", {}}}}, {{"/home/anna", home}, {"/", {}}}},
+        {"home at the top", {"/", "/Musik", {}}, {{"/Musik", music}, {"/", {}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(entries(offeredDrives(c.sources)), c.expected);
+    }
+}
+
+// The music folder comes from the desktop's user-dirs.dirs, and only when it is there.
+TEST(SystemDrivesTest, TakesTheMusicFolderTheDesktopNamesWhenItExists) {
+    TempFolder temp;
+    const fs::path home = temp.path() / "anna";
+    fs::create_directories(home / ".config");
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+    const struct {
+        const char* name;
+        const char* line;
+        bool makeFolder;
+        Entries expected;
+    } cases[] = {
+        {"the named folder",
+         "XDG_MUSIC_DIR=\"$HOME/Meine Musik\"",
+         true,
+         {{home.string(), QStringLiteral("Persönlicher Ordner")},
+          {(home / "Meine Musik").string(), QStringLiteral("Musik")}}},
+        {"a named folder that is not there",
+         "XDG_MUSIC_DIR=\"$HOME/Fehlt\"",
+         false,
+         {{home.string(), QStringLiteral("Persönlicher Ordner")}}},
+        {"the home folder itself",
+         "XDG_MUSIC_DIR=\"$HOME/\"",
+         false,
+         {{home.string(), QStringLiteral("Persönlicher Ordner")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(home / ".config" / "user-dirs.dirs", std::ios::trunc) << c.line << "\n";
+        if (c.makeFolder) {
+            fs::create_directories(home / "Meine Musik");
+        }
+        Entries found = entries(SystemDrives().drives());
+        ASSERT_GE(found.size(), c.expected.size() + 1);
+        EXPECT_EQ(Entries(found.begin(), found.begin() + c.expected.size()), c.expected);
+        EXPECT_EQ(found[c.expected.size()].first, "/");
+        for (const auto& [root, label] : found) {
+            EXPECT_TRUE(fs::is_directory(root)) << root;
+        }
+    }
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_EQ(SystemDrives().currentFolder(), fs::current_path().string());
 }
 
 TEST(SystemDrivesTest, ListsFoldersOnlyHiddenAndLinkedOnesIncluded) {

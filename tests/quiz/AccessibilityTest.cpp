@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -6,10 +7,12 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/Version.h"
@@ -109,9 +112,9 @@ TEST_F(AccessibilityTest, EveryControlOfTheQuizScreenIsNamed) {
 
 TEST_F(AccessibilityTest, AnswerButtonsAreNamedByTheCaptionTheyShow) {
     startRound();
-    // File names; an ampersand in a name is the caption's access-key mark, as the player sees it.
+    // File names, an ampersand in them as it is.
     EXPECT_EQ(nameOf(fx.form.cmd(1)), QStringLiteral("Erstes Lied"));
-    EXPECT_EQ(nameOf(fx.form.cmd(2)), QStringLiteral("Zweites  Drittes"));
+    EXPECT_EQ(nameOf(fx.form.cmd(2)), QStringLiteral("Zweites & Drittes"));
     EXPECT_EQ(nameOf(fx.form.cmd(3)), QStringLiteral("Drittes Lied"));
     for (int k = 1; k <= 3; ++k) {
         EXPECT_EQ(accessible(fx.form.cmd(k))->role(), QAccessible::Button);
@@ -121,8 +124,51 @@ TEST_F(AccessibilityTest, AnswerButtonsAreNamedByTheCaptionTheyShow) {
     // The tag option rewrites the captions; the names follow.
     fx.form.chkID3()->click();
     EXPECT_EQ(nameOf(fx.form.cmd(1)), QStringLiteral("Anna - Morgen"));
-    EXPECT_EQ(nameOf(fx.form.cmd(2)), QStringLiteral("Zweites  Drittes"));
+    EXPECT_EQ(nameOf(fx.form.cmd(2)), QStringLiteral("Zweites & Drittes"));
     EXPECT_EQ(nameOf(fx.form.cmd(3)), QStringLiteral("Cora - Abend"));
+}
+
+// Names from files and tags are data, not captions: "&" and "&&" read as they are on the
+// buttons (Qt draws a caption as it reads it out) and in the wrong-answer box, and mark no
+// access key: Alt with the letter after an "&" clicks nothing.
+TEST_F(AccessibilityTest, AmpersandsInNamesAndTagsShowAsTheyAreAndGiveNoAccessKey) {
+    songs = {fx.song("Brings & Freunde - Superjeilezick.mp3", {.hz = 440.0},
+                     {"Brings & Freunde", "Rock && Roll", TagKind::Id3v2}),
+             fx.song("Tom && Jerry.mp3", {.hz = 550.0}),
+             fx.song("Drittes Lied.mp3", {.hz = 660.0})};
+    fx.writeIndex(songs);
+    startRound();
+    ASSERT_EQ(fx.mp1.fileName(), songs[0]);
+    const QString names[] = {QStringLiteral("Brings & Freunde - Superjeilezick"),
+                             QStringLiteral("Tom && Jerry"), QStringLiteral("Drittes Lied")};
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(nameOf(fx.form.cmd(k)), names[k - 1]);
+        EXPECT_EQ(QKeySequence::mnemonic(fx.form.cmd(k)->text()), QKeySequence());
+    }
+
+    std::vector<std::unique_ptr<QSignalSpy>> clicks;
+    for (int k = 1; k <= 3; ++k) {
+        clicks.push_back(std::make_unique<QSignalSpy>(fx.form.cmd(k), &QPushButton::clicked));
+    }
+    for (const Qt::Key letter : {Qt::Key_F, Qt::Key_J}) {
+        QTest::keyClick(fx.form.windowHandle(), letter, Qt::AltModifier);
+    }
+    QTest::qWait(300);  // an access key clicks after a short animation
+    for (const auto& spy : clicks) {
+        EXPECT_EQ(spy->count(), 0);
+    }
+    EXPECT_EQ(fx.form.lblR()->text(), "0");
+
+    fx.form.chkID3()->click();
+    EXPECT_EQ(nameOf(fx.form.cmd(1)), QStringLiteral("Brings & Freunde - Rock && Roll"));
+    EXPECT_EQ(QKeySequence::mnemonic(fx.form.cmd(1)->text()), QKeySequence());
+
+    queueRound();
+    fx.clickAnswer(2);
+    ASSERT_FALSE(fx.boxes.shown.empty());
+    EXPECT_TRUE(fx.boxes.shown.front().text.contains(
+        QStringLiteral("Richtig war:\r\nBrings & Freunde - Rock && Roll !")));
 }
 
 TEST_F(AccessibilityTest, ScoreLabelsSayWhatTheyCountAsTheCountsChange) {

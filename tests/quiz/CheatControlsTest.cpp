@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -110,10 +112,10 @@ TEST_F(CheatControlsTest, ReleaseOutsideTheButtonReachesIt) {
     }
 }
 
-TEST_F(CheatControlsTest, KeyboardDoesNothing) {
+TEST_F(CheatControlsTest, EnterDoesNothing) {
     playRound();
     for (const bool repeat : {true, false}) {
-        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             SCOPED_TRACE(testing::Message()
                          << (repeat ? "cmdRepeat" : "cmdSpeed") << ", key " << key);
             button(fx, repeat)->setFocus();
@@ -127,6 +129,75 @@ TEST_F(CheatControlsTest, KeyboardDoesNothing) {
     }
     EXPECT_EQ(fx.rounds().handlerDepth(), 0);
     EXPECT_EQ(fx.form.lblF()->text(), "0");  // no further round started
+}
+
+// Space held for two seconds during a snippet, with the keyboard's auto-repeat sending release
+// and press pairs meanwhile: the button acts as one held by the mouse for those two seconds, and
+// the snippet then lasts its full length after the release.
+TEST_F(CheatControlsTest, SpaceHeldActsAsAHeldMouseButton) {
+    constexpr long kPressPass = 2;
+    constexpr double kHeldSec = 2.0;
+    for (const bool repeat : {true, false}) {
+        SCOPED_TRACE(repeat ? "cmdRepeat" : "cmdSpeed");
+        QPushButton* held = button(fx, repeat);
+        long pass = 0;
+        double pressedAt = 0.0;
+        double releasedAt = 0.0;
+        bool heldThroughRepeats = true;
+        bool silentAfterRelease = false;
+        fx.pump.onServe = [&] {
+            ++pass;
+            if (pass == kPressPass) {
+                held->setFocus();
+                QTest::keyPress(held, Qt::Key_Space);
+                pressedAt = fx.clock.now;
+            } else if (pass > kPressPass && releasedAt == 0.0 &&
+                       fx.clock.now - pressedAt < kHeldSec) {
+                for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+                    QKeyEvent autoRepeat(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),
+                                         true);
+                    QCoreApplication::sendEvent(held, &autoRepeat);
+                }
+                heldThroughRepeats = heldThroughRepeats && fx.state().down() == repeat &&
+                                     fx.mp1.rate() == (repeat ? 1.0 : 2.0) && soundComing();
+            } else if (pass > kPressPass && releasedAt == 0.0) {
+                QTest::keyRelease(held, Qt::Key_Space);
+                releasedAt = fx.clock.now;
+                silentAfterRelease = silent();
+            }
+        };
+        fx.clickRechts();
+
+        EXPECT_TRUE(heldThroughRepeats);
+        EXPECT_TRUE(silentAfterRelease);
+        EXPECT_FALSE(fx.state().down());
+        EXPECT_EQ(fx.mp1.rate(), 1.0);
+        EXPECT_NEAR(releasedAt - pressedAt, kHeldSec, 0.5);
+        EXPECT_NEAR(fx.clock.now - releasedAt, 4.0, 0.5);
+        EXPECT_TRUE(fx.boxes.shown.empty());
+    }
+}
+
+TEST_F(CheatControlsTest, TabAwayWhileSpaceIsHeldReleases) {
+    playRound();
+    for (const bool repeat : {true, false}) {
+        SCOPED_TRACE(repeat ? "cmdRepeat" : "cmdSpeed");
+        QPushButton* held = button(fx, repeat);
+        held->setFocus();
+        QTest::keyPress(held, Qt::Key_Space);
+        EXPECT_EQ(fx.state().down(), repeat);
+        EXPECT_EQ(fx.mp1.rate(), repeat ? 1.0 : 2.0);
+        EXPECT_TRUE(soundComing());
+
+        QTest::keyClick(held, Qt::Key_Tab);
+        EXPECT_FALSE(held->hasFocus());
+        EXPECT_FALSE(fx.state().down());
+        EXPECT_EQ(fx.mp1.rate(), 1.0);
+        EXPECT_TRUE(silent());
+        // The key's release now goes to the control that took the focus.
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(silent());
+    }
 }
 
 TEST_F(CheatControlsTest, HeldButtonKeepsTheSnippetGoingAndItsReleaseSilencesAtOnce) {

@@ -22,6 +22,7 @@
 #include "quiz/NumberText.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/ShownCaptions.h"
 
 namespace {
 
@@ -36,10 +37,6 @@ void scriptRound(ScriptedRandom& random, int n, std::vector<int> lines, double r
         random.queue.push_back(lineDraw(z, n));
     }
     random.queue.push_back(r);
-}
-
-std::vector<QString> captions(const FrmMain& form) {
-    return {form.cmd(1)->text(), form.cmd(2)->text(), form.cmd(3)->text()};
 }
 
 class RoundControllerTest : public ::testing::Test {
@@ -124,7 +121,7 @@ TEST_F(RoundControllerTest, RoundShowsTheQuizScreenAndPlaysTheChosenSong) {
     EXPECT_EQ(fx.state().titel(2), songs[0]);
     EXPECT_EQ(fx.state().titel(3), songs[1]);
     EXPECT_EQ(fx.mp1.fileName(), songs[2]);
-    EXPECT_EQ(captions(form), (std::vector<QString>{"Dritter", "Erster", "Zweiter"}));
+    EXPECT_EQ(shownCaptions(form), (std::vector<QString>{"Dritter", "Erster", "Zweiter"}));
     EXPECT_EQ(form.lblHead()->text(), QStringLiteral("Welches Stück hörst du?"));
     EXPECT_EQ(form.lblUnten()->text(),
               QStringLiteral("Bitte klicke auf die Schaltfläche des richtigen Songs!"));
@@ -186,13 +183,13 @@ TEST_F(RoundControllerTest, CaptionsOfNamesWithDotsAmpersandsAndNoSeparator) {
     // First round: cmd(3) names a candidate without separator and keeps its caption at start.
     scriptRound(fx.random, 4, {1, 2, 3}, 0.1);
     fx.clickRechts();
-    EXPECT_EQ(captions(fx.form),
+    EXPECT_EQ(shownCaptions(fx.form),
               (std::vector<QString>{"Live.at.the.Club", "Simon & Garfunkel", ""}));
 
     // Later rounds keep the caption of the round before.
     scriptRound(fx.random, 4, {1, 3, 4}, 0.1);
     fx.clickRechts();
-    EXPECT_EQ(captions(fx.form),
+    EXPECT_EQ(shownCaptions(fx.form),
               (std::vector<QString>{"Live.at.the.Club", "Simon & Garfunkel", "Anderer"}));
 }
 
@@ -210,7 +207,7 @@ TEST_F(RoundControllerTest, CaptionRefreshChangesOnlyTheCaptions) {
     fx.state().setId3click(true);
     fx.rounds().cmdRechtsClick();
 
-    EXPECT_EQ(captions(fx.form), (std::vector<QString>{"Erster", "Zweiter", "Dritter"}));
+    EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Erster", "Zweiter", "Dritter"}));
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.random.draws, draws);
     EXPECT_EQ(fx.pump.passes, passes) << "a refresh has no wait";
@@ -365,7 +362,7 @@ TEST_F(RoundControllerTest, SongsOfOtherFormatsUnderMp3NamesPlayInTheirRounds) {
         const auto line = [&](int i) {
             return tagTexts[static_cast<std::size_t>(lines[k][i] - 1)];
         };
-        EXPECT_EQ(captions(fx.form), (std::vector<QString>{line(0), line(1), line(2)}));
+        EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{line(0), line(1), line(2)}));
         const CaptureOutput::Recording heard = fx.mp1Output->recording();
         ASSERT_GE(fx.mp1Output->framesRecorded(), 8000u);
         EXPECT_NEAR(dominantFrequencyHz(heard, 0, 8000), others[k].hz, 10.0);
@@ -396,7 +393,7 @@ struct ScreenState {
           links(form.cmdLinks()->text()),
           shown{form.cmdInfo()->isVisible(), form.cmd(1)->isVisible(), form.cmd(2)->isVisible(),
                 form.cmd(3)->isVisible(), form.cmdTipp()->isVisible()},
-          answerCaptions(captions(form)),
+          answerCaptions(shownCaptions(form)),
           titel{state.titel(1), state.titel(2), state.titel(3)},
           right(form.lblR()->text()),
           wrong(form.lblF()->text()) {}

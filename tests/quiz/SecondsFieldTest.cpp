@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,24 @@ TEST_F(SecondsFieldTest, LetterEmptiesTheFieldUntilItsKeyComesUp) {
     release(typed('x'));
     EXPECT_EQ(field()->text(), "4");
     EXPECT_EQ(spinner()->value(), 4);
+}
+
+// The release of Ctrl+A's letter resets the field to the text it already holds: the selection
+// stays, so the digits typed next replace the old value, and the next snippet lasts as long.
+TEST_F(SecondsFieldTest, SelectAllThenDigitsReplaceTheValue) {
+    showValue(6);
+    play({Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier});
+    EXPECT_EQ(field()->selectedText(), "6");
+    play(typed('1'));
+    play(typed('0'));
+    EXPECT_EQ(field()->text(), "10");
+    EXPECT_EQ(spinner()->value(), 10);
+
+    const std::string song = game.song("Lied.mp3", {.seconds = 30.0});
+    game.writeIndex({song, song, song});
+    const double before = game.clock.now;
+    game.clickRechts();
+    EXPECT_NEAR(game.clock.now - before, 10.0, 1.0);
 }
 
 TEST_F(SecondsFieldTest, AutoRepeatedReleaseOfAHeldLetterDoesNotReset) {

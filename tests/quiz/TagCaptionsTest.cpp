@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "tests/support/GameFixture.h"
+#include "tests/support/ShownCaptions.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ void scriptRound(ScriptedRandom& random, int n, std::vector<int> lines, double r
         random.queue.push_back((z - 0.5) / n);
     }
     random.queue.push_back(r);
-}
-
-std::vector<QString> captions(const FrmMain& form) {
-    return {form.cmd(1)->text(), form.cmd(2)->text(), form.cmd(3)->text()};
 }
 
 // What a caption refresh must leave alone.
@@ -86,18 +83,19 @@ protected:
 TEST_F(TagCaptionsTest, ButtonsShowAuthorAndTitleOrKeepTheFileName) {
     scriptRound(fx.random, 5, {1, 2, 3}, 0.1);
     fx.clickRechts();
-    ASSERT_EQ(captions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "NurTitel"}));
+    ASSERT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "NurTitel"}));
 
     fx.form.chkID3()->click();
-    EXPECT_EQ(captions(fx.form),
+    EXPECT_EQ(shownCaptions(fx.form),
               (std::vector<QString>{"Die Ärzte - Schrei nach Liebe", "Nena", "99 Luftballons"}));
 
     // A round with the option on labels its buttons with tags; a song without tags keeps its
     // file name, and tag text goes onto the button as it stands.
     scriptRound(fx.random, 5, {4, 1, 5}, 0.1);
     fx.clickRechts();
-    EXPECT_EQ(captions(fx.form), (std::vector<QString>{"OhneTags", "Die Ärzte - Schrei nach Liebe",
-                                                       "Simon & Garfunkel - Mrs. Robinson"}));
+    EXPECT_EQ(shownCaptions(fx.form),
+              (std::vector<QString>{"OhneTags", "Die Ärzte - Schrei nach Liebe",
+                                    "Simon & Garfunkel - Mrs. Robinson"}));
     EXPECT_TRUE(fx.boxes.shown.empty());
     EXPECT_EQ(fx.id3Output->framesRecorded(), 0u) << "id3 is never played";
 }
@@ -108,14 +106,14 @@ TEST_F(TagCaptionsTest, TickingAndUntickingChangeOnlyTheCaptions) {
     const RoundState before = RoundState::of(fx);
 
     fx.form.chkID3()->click();
-    EXPECT_EQ(captions(fx.form),
+    EXPECT_EQ(shownCaptions(fx.form),
               (std::vector<QString>{"Die Ärzte - Schrei nach Liebe", "Nena", "99 Luftballons"}));
     EXPECT_TRUE(RoundState::of(fx) == before);
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
 
     fx.form.chkID3()->click();
-    EXPECT_EQ(captions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "NurTitel"}));
+    EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "NurTitel"}));
     EXPECT_TRUE(RoundState::of(fx) == before);
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
@@ -142,7 +140,7 @@ TEST_F(TagCaptionsTest, TickingDuringTheSnippetLeavesItSounding) {
     fx.clickRechts();
 
     EXPECT_GT(fx.mp1Output->framesRecorded(), framesAtTick + 8820) << "the refresh halted mp1";
-    EXPECT_EQ(captions(fx.form),
+    EXPECT_EQ(shownCaptions(fx.form),
               (std::vector<QString>{"Die Ärzte - Schrei nach Liebe", "Nena", "99 Luftballons"}));
     EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
     EXPECT_FALSE(fx.state().id3click());
@@ -162,7 +160,7 @@ TEST_P(TagFailureTest, FailureDuringARoundShowsFileNamesAndPlaysNoSnippet) {
     fx.clickRechts();
 
     expectOneFailureBox();
-    EXPECT_EQ(captions(fx.form), (std::vector<QString>{"Beide", "Kaputt", "NurTitel"}));
+    EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "Kaputt", "NurTitel"}));
     EXPECT_FALSE(fx.form.chkID3()->isChecked());
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.pump.passes, passes) << "no snippet in a round whose tags failed";
@@ -179,7 +177,7 @@ TEST_P(TagFailureTest, FailureDuringARoundShowsFileNamesAndPlaysNoSnippet) {
     fx.clickAnswer(1);
     EXPECT_EQ(fx.form.lblR()->text(), QStringLiteral("1"));
     EXPECT_EQ(fx.boxes.shown.size(), 1u);
-    EXPECT_EQ(captions(fx.form), (std::vector<QString>{"NurTitel", "Beide", "NurTitel"}));
+    EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"NurTitel", "Beide", "NurTitel"}));
 }
 
 TEST_P(TagFailureTest, FailureDuringARefreshByTickingUnticksTheBox) {
@@ -191,7 +189,7 @@ TEST_P(TagFailureTest, FailureDuringARefreshByTickingUnticksTheBox) {
     fx.form.chkID3()->click();
 
     expectOneFailureBox();
-    EXPECT_EQ(captions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "Kaputt"}));
+    EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "Kaputt"}));
     EXPECT_FALSE(fx.form.chkID3()->isChecked());
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_TRUE(RoundState::of(fx) == before);
@@ -212,7 +210,7 @@ TEST_P(TagFailureTest, FailureWhileTheSnippetPlaysLetsItRunToItsEnd) {
 
     expectOneFailureBox();
     EXPECT_EQ(pass, 16) << "the snippet wait went on to its normal end";
-    EXPECT_EQ(captions(fx.form), (std::vector<QString>{"Beide", "Kaputt", "NurTitel"}));
+    EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "Kaputt", "NurTitel"}));
     EXPECT_FALSE(fx.form.chkID3()->isChecked());
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.mp1.fileName(), fx.state().titel(1));

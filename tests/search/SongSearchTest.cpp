@@ -113,6 +113,9 @@ TEST_F(SongSearchTest, SearchingScreenForTheWholeWait) {
         EXPECT_EQ(head(), "Suche läuft");
         EXPECT_EQ(form.lblUnten()->text().toStdString(), "Bitte warten...");
         EXPECT_TRUE(form.lblOben()->text().startsWith("Das Programm erstellt nun"));
+        EXPECT_TRUE(form.lblOben()->text().endsWith(
+            QStringLiteral("so lösche einfach die Datei %1.")
+                .arg(QString::fromStdString((game / "TonLotto.idx").string()))));
         EXPECT_FALSE(form.cmdRechts()->isEnabled());
         EXPECT_EQ(form.mousePointer(), Pointer::Hourglass);
         clock.now += 4.0;
