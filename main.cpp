@@ -1,6 +1,9 @@
+#include <memory>
+
 #include <QApplication>
 #include <QDir>
 
+#include "app/DesktopStart.h"
 #include "app/ExitSignals.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
@@ -18,8 +21,8 @@
 
 int main(int argc, char** argv) {
     installExitOnSignals();
-    QApplication app(argc, argv);
-    installGermanToolkitTexts(app);
+    const std::unique_ptr<QApplication> app = createApplication(argc, argv);
+    installGermanToolkitTexts(*app);
 
     MediaPlayer mp1(makeSystemOutput());
     MediaPlayer id3(makeSystemOutput());
@@ -42,5 +45,5 @@ int main(int argc, char** argv) {
     Game game({form, mp1, id3, index, random, clock, pump, showFolderChooser});
 
     form.show();
-    return app.exec();
+    return app->exec();
 }

@@ -406,6 +406,21 @@ void FrmMain::showSearchCancelledScreen() {
     m_cmdLinks->setText(QStringLiteral("&Beenden"));
 }
 
+void FrmMain::showListNotCreatedScreen(const QString& indexPath, const QString& reason) {
+    m_cmdRechts->setEnabled(true);
+    m_lblHead->setText(QStringLiteral("Liste nicht angelegt"));
+    m_lblOben->setText(QStringLiteral("Die Liste der Songs konnte nicht angelegt werden: %1 (%2). "
+                                      "Bitte starte das Spiel in einem Ordner, in dem es "
+                                      "schreiben darf.")
+                           .arg(indexPath, reason));
+    m_lblUnten->setText(
+        QStringLiteral("Bitte wiederhole deine Auswahl mit einem erneuten Klick "
+                       "auf 'Weiter' oder wähle 'Beenden'."));
+    m_cmdLinks->setText(QStringLiteral("&Beenden"));
+    m_cmdRechts->setFocus();
+    setMousePointer(Pointer::Default);
+}
+
 void FrmMain::showQuizScreen() {
     m_lblHead->setText(QStringLiteral("Welches Stück hörst du?"));
     m_lblUnten->setText(QStringLiteral("Bitte klicke auf die Schaltfläche des richtigen Songs!"));

@@ -1,14 +1,15 @@
 #include "IndexListing.h"
 
+#include <new>
 #include <ostream>
 #include <stdexcept>
-#include <system_error>
 
 #include "index/FolderWalk.h"
 #include "index/IndexWriter.h"
 
-bool writeIndexListing(const std::filesystem::path& folder, const std::filesystem::path& indexFile,
-                       std::ostream& problems, std::stop_token stop) {
+std::error_code writeIndexListing(const std::filesystem::path& folder,
+                                  const std::filesystem::path& indexFile, std::ostream& problems,
+                                  std::stop_token stop) {
     try {
         IndexWriter writer(indexFile);
         // Full paths, also when the folder was given relative to the current directory.
@@ -19,13 +20,20 @@ bool writeIndexListing(const std::filesystem::path& folder, const std::filesyste
         }
         FolderWalk walk([&writer](const std::string& path) { writer.writeLine(path); }, problems);
         walk.walk(root, stop);
-        if (!writer.close()) {
-            problems << "tonlotto-list: cannot write " << indexFile.string() << '\n';
-            return false;
+        if (const std::error_code failure = writer.close()) {
+            problems << "tonlotto-list: cannot write " << indexFile.string() << ": "
+                     << failure.message() << '\n';
+            return failure;
         }
-        return true;
+        return {};
+    } catch (const std::system_error& failure) {
+        problems << "tonlotto-list: " << failure.what() << '\n';
+        return failure.code();
+    } catch (const std::bad_alloc& failure) {
+        problems << "tonlotto-list: " << failure.what() << '\n';
+        return std::make_error_code(std::errc::not_enough_memory);
     } catch (const std::exception& failure) {
         problems << "tonlotto-list: " << failure.what() << '\n';
-        return false;
+        return std::make_error_code(std::errc::io_error);
     }
 }

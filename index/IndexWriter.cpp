@@ -1,7 +1,10 @@
 #include "IndexWriter.h"
 
+#include <cerrno>
 #include <chrono>
-#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,12 +15,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
-IndexWriter::IndexWriter(const std::filesystem::path& file) {
-    // Unbuffered: each batch goes to the file in one piece, made of whole lines.
-    m_file.rdbuf()->pubsetbuf(nullptr, 0);
-    m_file.open(file, std::ios::binary | std::ios::trunc);
-    if (!m_file) {
-        throw std::runtime_error("cannot create " + file.string());
+IndexWriter::IndexWriter(const std::filesystem::path& file)
+    : m_descriptor(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+    if (m_descriptor < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot create " + file.string());
     }
     m_writer = std::jthread([this](std::stop_token stop) { writeLoop(stop); });
 }
@@ -37,13 +38,15 @@ void IndexWriter::writeLine(std::string_view line) {
     }
 }
 
-bool IndexWriter::close() {
+std::error_code IndexWriter::close() {
     if (m_writer.joinable()) {
         m_writer.request_stop();
         m_writer.join();
-        m_file.close();
+        if (::close(m_descriptor) != 0 && !m_failure) {
+            m_failure.assign(errno, std::generic_category());
+        }
     }
-    return !m_failed;
+    return m_failure;
 }
 
 void IndexWriter::writeLoop(std::stop_token stop) {
@@ -60,10 +63,24 @@ void IndexWriter::writeLoop(std::stop_token stop) {
             m_collected.clear();
         }
         m_room.notify_all();
-        if (!batch.empty() && !m_failed) {
-            m_file.write(batch.data(), static_cast<std::streamsize>(batch.size()));
-            m_failed = !m_file;
+        if (!m_failure) {
+            writeAll(batch);
         }
         batch.clear();
+    }
+}
+
+void IndexWriter::writeAll(std::string_view bytes) {
+    // Each batch goes to the file in one piece where the system allows, made of whole lines.
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(m_descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            m_failure.assign(errno, std::generic_category());
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }

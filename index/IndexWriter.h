@@ -2,11 +2,11 @@
 
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 // Writes the index file line by line, each line ended by CR LF. The file is created anew (an old
@@ -17,7 +17,7 @@
 // amount of text.
 class IndexWriter {
 public:
-    // Throws std::runtime_error when the file cannot be created.
+    // Throws std::system_error with the system's reason when the file cannot be created.
     explicit IndexWriter(const std::filesystem::path& file);
     ~IndexWriter();
     IndexWriter(const IndexWriter&) = delete;
@@ -25,17 +25,19 @@ public:
 
     void writeLine(std::string_view line);
 
-    // Writes what is still collected and closes the file; false if any write failed.
-    bool close();
+    // Writes what is still collected and closes the file; the system's reason when a write or
+    // the close failed (later lines are not written after a failed write), empty otherwise.
+    std::error_code close();
 
 private:
     void writeLoop(std::stop_token stop);
+    void writeAll(std::string_view bytes);
 
-    std::ofstream m_file;
+    int m_descriptor;
     std::mutex m_mutex;
     std::condition_variable_any m_wake;  // the writer: a full batch or the end
     std::condition_variable m_room;      // the walk: the batch has been taken
     std::string m_collected;
-    bool m_failed = false;
-    std::jthread m_writer;  // last: starts after everything it uses
+    std::error_code m_failure;  // the writer's until it has ended
+    std::jthread m_writer;      // last: starts after everything it uses
 };

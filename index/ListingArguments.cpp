@@ -1,5 +1,9 @@
 #include "ListingArguments.h"
 
+#include <charconv>
+#include <optional>
+#include <utility>
+
 namespace {
 
 int hexDigit(char c) {
@@ -32,18 +36,84 @@ std::optional<std::string> fromHex(std::string_view hex) {
     return bytes;
 }
 
+bool isOption(std::string_view argument) {
+    return argument.size() > 1 && argument.front() == '-';
+}
+
+std::optional<int> descriptorNumber(std::string_view text) {
+    int number = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || number < 0) {
+        return std::nullopt;
+    }
+    return number;
+}
+
 }  // namespace
 
 namespace ListingArguments {
 
-std::optional<std::string> folder(std::span<const char* const> arguments) {
-    if (arguments.size() == 1 && *arguments[0] != '\0') {
-        return std::string(arguments[0]);
+Request parse(std::span<const char* const> arguments) {
+    Listing listing;
+    std::size_t i = 0;
+    for (; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == kEndOfOptions) {
+            ++i;
+            break;
+        }
+        if (argument == kHelpOption || argument == "-h") {
+            return Help{};
+        }
+        if (argument == kReportOption) {
+            const auto number =
+                i + 1 < arguments.size() ? descriptorNumber(arguments[i + 1]) : std::nullopt;
+            if (!number) {
+                return Invalid{std::string(kReportOption) + " needs a descriptor number"};
+            }
+            listing.reportDescriptor = *number;
+            ++i;
+            continue;
+        }
+        if (argument == kHexOption) {
+            std::optional<std::string> folder;
+            if (i + 2 == arguments.size()) {
+                folder = fromHex(arguments[i + 1]);
+            }
+            if (!folder) {
+                return Invalid{std::string(kHexOption) +
+                               " needs the folder's bytes in hexadecimal, and nothing after them"};
+            }
+            listing.folder = std::move(*folder);
+            return listing;
+        }
+        if (isOption(argument)) {
+            return Invalid{"unknown option " + std::string(argument)};
+        }
+        break;
     }
-    if (arguments.size() == 2 && arguments[0] == kHexOption) {
-        return fromHex(arguments[1]);
+    if (i + 1 != arguments.size() || *arguments[i] == '\0') {
+        return Invalid{};
     }
-    return std::nullopt;
+    listing.folder = arguments[i];
+    return listing;
+}
+
+std::string_view usage() {
+    return "usage: tonlotto-list [--report-fd FD] [--] FOLDER\n"
+           "       tonlotto-list [--report-fd FD] --hex FOLDER-BYTES-IN-HEX\n"
+           "       tonlotto-list --help\n"
+           "\n"
+           "Writes the full path of every MP3 file in FOLDER and below it into TonLotto.idx in\n"
+           "the current directory, one path a line, ended by CR LF.\n"
+           "\n"
+           "  --hex          the folder as its bytes in hexadecimal (for names that are not "
+           "UTF-8)\n"
+           "  --report-fd FD when the index cannot be created or written, send the system's\n"
+           "                 error number as decimal text to the socket FD\n"
+           "  --help         show this text\n"
+           "\n"
+           "Exit status: 0 listed, 1 the index could not be created or written, 2 bad arguments.\n";
 }
 
 std::string toHex(std::string_view bytes) {

@@ -35,6 +35,16 @@ ReadOnlyFile openIndex(const fs::path& file) {
     }
 }
 
+// Runs a read of the index at file, any failure of the system's becoming the index's read failure.
+template <class Read>
+auto readingIndex(const fs::path& file, Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const std::system_error& failure) {
+        throw UnreadableIndexError(file, failure);
+    }
+}
+
 std::int64_t drawNumber(std::int64_t n, const std::function<double()>& random) {
     const auto z = static_cast<std::int64_t>(static_cast<double>(n) * random()) + 1;
     return std::clamp<std::int64_t>(z, 1, n);
@@ -109,18 +119,22 @@ fs::path SongIndex::locate() const {
 }
 
 std::optional<std::int64_t> SongIndex::ZaehleTitel() const {
-    const fs::path file = locate();
-    ReadOnlyFile reader = openIndex(file);
-    m_lines.update(reader);
-    if (m_lines.count() == 0) {
+    const fs::path file = readingIndex(m_folder / kFileName, [this] { return locate(); });
+    ReadOnlyFile reader = readingIndex(file, [&file] { return openIndex(file); });
+    const std::int64_t count = readingIndex(file, [this, &reader] {
+        m_lines.update(reader);
+        if (m_lines.count() > 0) {
+            m_lineReadLast = *m_lines.line(reader, m_lines.count() - 1);
+        }
         reader.close();
+        return m_lines.count();
+    });
+    if (count == 0) {
         m_lines.forget();
         fs::remove(file);
         return std::nullopt;
     }
-    m_lineReadLast = *m_lines.line(reader, m_lines.count() - 1);
-    reader.close();
-    return m_lines.count();
+    return count;
 }
 
 std::string SongIndex::ZieheTitel(std::int64_t n, PreviousNumber& previous,
@@ -128,7 +142,8 @@ std::string SongIndex::ZieheTitel(std::int64_t n, PreviousNumber& previous,
     if (n < 1) {
         throw std::invalid_argument("ZieheTitel: a count of at least 1 is needed");
     }
-    ReadOnlyFile reader = openIndex(locate());
+    const fs::path file = readingIndex(m_folder / kFileName, [this] { return locate(); });
+    ReadOnlyFile reader = readingIndex(file, [&file] { return openIndex(file); });
 
     std::int64_t z = drawNumber(n, random);
     // With a single line there is nothing else to draw: the repeat stands.
@@ -137,13 +152,15 @@ std::string SongIndex::ZieheTitel(std::int64_t n, PreviousNumber& previous,
     }
     previous.value = z;
 
-    m_lines.update(reader);
-    // Should the file have shrunk since the count, its last line stands in, or, when it holds
-    // none, the line read before.
-    if (std::optional<std::string> line = m_lines.line(reader, z - 1)) {
-        m_lineReadLast = std::move(*line);
-    }
-    reader.close();
+    readingIndex(file, [this, &reader, z] {
+        m_lines.update(reader);
+        // Should the file have shrunk since the count, its last line stands in, or, when it
+        // holds none, the line read before.
+        if (std::optional<std::string> line = m_lines.line(reader, z - 1)) {
+            m_lineReadLast = std::move(*line);
+        }
+        reader.close();
+    });
     return candidatePath(m_lineReadLast);
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "index/IndexLines.h"
 
@@ -15,6 +16,20 @@
 class MissingIndexError final : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The index is there but cannot be found, opened or read (a folder in its place, no right to
+// read it): the path it was looked for under and the system's reason. No restart of the round
+// can mend it, so the round controller tells the player.
+class UnreadableIndexError final : public std::system_error {
+public:
+    UnreadableIndexError(std::filesystem::path file, const std::system_error& failure)
+        : std::system_error(failure), m_file(std::move(file)) {}
+
+    const std::filesystem::path& file() const { return m_file; }
+
+private:
+    std::filesystem::path m_file;
 };
 
 // The line number drawn last, carried through one run of the round controller (restarts
@@ -32,8 +47,9 @@ struct PreviousNumber {
 // otherwise the first of the other case variants ("TONLOTTO.IDX", "tonlotto.idx", ...) in byte
 // order of their names.
 //
-// Failures: MissingIndexError when no variant is there; every other failure of opening, reading,
-// closing or deleting is a std::system_error with the system's reason.
+// Failures: MissingIndexError when no variant is there; UnreadableIndexError when one is there but
+// cannot be opened or read; a failure to delete an empty index is a std::system_error with the
+// system's reason.
 class SongIndex {
 public:
     static constexpr std::string_view kFileName = "TonLotto.idx";

@@ -8,8 +8,6 @@
 #include <string>
 #include <utility>
 
-#include <QFile>
-
 #include "AnswerGate.h"
 #include "FileNameCaption.h"
 #include "QuizView.h"
@@ -17,9 +15,11 @@
 #include "SecondsField.h"
 
 #include "core/Clock.h"
+#include "core/PathText.h"
 #include "core/RandomSource.h"
 #include "core/TimedWait.h"
 #include "index/SongIndex.h"
+#include "index/SystemErrorText.h"
 #include "player/MediaPlayer.h"
 
 namespace {
@@ -69,12 +69,12 @@ private:
 QString indexPathForPlayer(const SongIndex& index) {
     std::filesystem::path path(SongIndex::kFileName);
     try {
-        path = std::filesystem::absolute(index.locate()).lexically_normal();
+        path = index.locate();
     } catch (const std::exception&) {
         // Gone since it was read, or the current folder with it: its name still tells what to
         // look for.
     }
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+    return fullPathText(path);
 }
 
 }  // namespace
@@ -129,6 +129,12 @@ RoundController::RunEnd RoundController::runOnce() {
 bool RoundController::setUpRound() {
     const RoundBefore before(m_view, m_state);
     m_view.hideInfoButton();
+    const auto giveUp = [this, &before] {
+        m_state.mp1().setFileName(std::string());
+        before.restore(m_view, m_state);
+        // The loaded clip is gone, so no answer on the buttons of before can be checked.
+        m_answers.close();
+    };
     // Carried through restarts: the first draw after one must differ from the last before it.
     PreviousNumber previous;
     std::optional<double> firstFailureSec;
@@ -142,6 +148,10 @@ bool RoundController::setUpRound() {
             m_showFolderChooser();
             m_view.setMousePointer(Pointer::Default);
             return false;
+        } catch (const UnreadableIndexError& failure) {
+            giveUp();
+            reportUnreadableIndex(failure);
+            return false;
         } catch (const std::exception&) {
             m_state.mp1().setFileName(std::string());
             const double nowSec = m_clock.seconds();
@@ -149,9 +159,7 @@ bool RoundController::setUpRound() {
                 firstFailureSec = nowSec;
             }
             if (restarts >= kMaxRestarts && nowSec - *firstFailureSec >= kMinRestartSeconds) {
-                before.restore(m_view, m_state);
-                // The loaded clip is gone, so no answer on the buttons of before can be checked.
-                m_answers.close();
+                giveUp();
                 reportUnplayableIndex();
                 return false;
             }
@@ -245,6 +253,16 @@ void RoundController::reportUnplayableIndex() {
                                   "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
                                   "eine neue Suche.")
                        .arg(indexPathForPlayer(m_index)));
+}
+
+void RoundController::reportUnreadableIndex(const UnreadableIndexError& failure) {
+    m_view.setMousePointer(Pointer::Default);
+    m_view.showBox(BoxStyle::Warning, QStringLiteral("Liste nicht lesbar"),
+                   QStringLiteral("Die Liste der Songs kann nicht gelesen werden:\r\n%1\r\n\r\n"
+                                  "Grund: %2\r\n\r\nWenn du sie entfernst, beginnt beim nächsten "
+                                  "Klick eine neue Suche.")
+                       .arg(fullPathText(failure.file()),
+                            QString::fromStdString(systemErrorText(failure.code()))));
 }
 
 void RoundController::reportSnippetFailure(const char* reason) {

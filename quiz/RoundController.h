@@ -10,6 +10,7 @@ class EventPump;
 class QuizView;
 class RoundState;
 class SongIndex;
+class UnreadableIndexError;
 struct PreviousNumber;
 
 // The Click handler of cmdRechts: every round starts here. It counts the index, draws three
@@ -49,6 +50,7 @@ private:
     bool captionStep();
     RunEnd playSnippet();
     void reportUnplayableIndex();
+    void reportUnreadableIndex(const UnreadableIndexError& failure);
     void reportSnippetFailure(const char* reason);
 
     QuizView& m_view;

@@ -14,6 +14,8 @@ public:
     virtual void enableCmdRechts() = 0;
     virtual void showSearchDoneScreen() = 0;
     virtual void showNoFilesScreen() = 0;
+    // The listing could not create or write the index at indexPath, for the system's reason.
+    virtual void showListNotCreatedScreen(const QString& indexPath, const QString& reason) = 0;
 
 protected:
     ~SearchView() = default;

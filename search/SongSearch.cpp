@@ -7,20 +7,21 @@
 #include <system_error>
 #include <utility>
 
-#include <QByteArray>
-#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include "SearchView.h"
 
+#include "core/PathText.h"
 #include "core/TimedWait.h"
 #include "index/FirstItem.h"
 #include "index/IndexListing.h"
 #include "index/ListingArguments.h"
+#include "index/ListingReport.h"
 #include "index/ReadableName.h"
 #include "index/SongIndex.h"
+#include "index/SystemErrorText.h"
 
 namespace {
 
@@ -35,16 +36,6 @@ std::optional<QString> losslessText(const std::string& bytes) {
     return QString::fromStdString(bytes);
 }
 
-// The index's absolute path, as the searching screen names it to the player; a current folder
-// that has gone leaves the path as it is.
-QString indexFileText(const std::filesystem::path& indexFolder) {
-    const std::filesystem::path file = indexFolder / SongIndex::kFileName;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
-    const std::string shown = (error ? file : absolute.lexically_normal()).string();
-    return QFile::decodeName(QByteArray::fromStdString(shown));
-}
-
 }  // namespace
 
 SongSearch::SongSearch(SearchView& view, Clock& clock, EventPump& pump,
@@ -57,13 +48,16 @@ SongSearch::SongSearch(SearchView& view, Clock& clock, EventPump& pump,
 
 void SongSearch::SuchMP3s(const std::string& pfad) {
     m_view.setMousePointer(Pointer::Hourglass);
-    m_view.showSearchingScreen(indexFileText(m_indexFolder));
+    m_view.showSearchingScreen(fullPathText(m_indexFolder / SongIndex::kFileName));
     startListing(pfad);
     // A reading exactly at the end does not end the wait.
     timedWait(m_clock, m_pump, kWaitSeconds, WaitEnd::PastLength);
     m_view.enableCmdRechts();
     const std::string firstItem = readFirstItem(m_indexFolder);
-    if (firstItem.empty() || firstItem.front() == '(') {
+    if (const std::optional<std::error_code> failure = m_listingReport.failure()) {
+        m_view.showListNotCreatedScreen(fullPathText(m_indexFolder / SongIndex::kFileName),
+                                        QString::fromStdString(systemErrorText(*failure)));
+    } else if (firstItem.empty() || firstItem.front() == '(') {
         m_view.showNoFilesScreen();
     } else {
         m_view.showSearchDoneScreen();
@@ -75,8 +69,16 @@ void SongSearch::startListing(const std::string& pfad) {
     // A failing start is skipped: the search goes on, and an index that never appears leads to
     // the no-files screen.
     try {
-        if (!startListingProgram(pfad)) {
-            startListingThread(pfad);
+        // Without a channel the listing still runs; only its failure goes unseen.
+        ListingReportChannel report;
+        try {
+            report = openListingReportChannel();
+        } catch (const std::exception& failure) {
+            std::cerr << "tonlotto: " << failure.what() << '\n';
+        }
+        m_listingReport = std::move(report.receiver);
+        if (!startListingProgram(pfad, report.sender)) {
+            startListingThread(pfad, std::move(report.sender));
         }
     } catch (const std::exception& failure) {
         std::cerr << "tonlotto: the song search could not start the listing: " << failure.what()
@@ -84,15 +86,21 @@ void SongSearch::startListing(const std::string& pfad) {
     }
 }
 
-bool SongSearch::startListingProgram(const std::string& pfad) const {
+bool SongSearch::startListingProgram(const std::string& pfad,
+                                     const ListingReportSender& report) const {
     const auto program = losslessText(m_listingProgram.string());
     const auto workingDirectory = losslessText(m_indexFolder.string());
     if (!program || !workingDirectory) {
         return false;
     }
+    const ListingReportSender reportForProgram = report.copyForProgram();
     QStringList arguments;
+    if (reportForProgram.descriptor() >= 0) {
+        arguments << QString::fromLatin1(ListingArguments::kReportOption)
+                  << QString::number(reportForProgram.descriptor());
+    }
     if (const auto folder = losslessText(pfad)) {
-        arguments << *folder;
+        arguments << QString::fromLatin1(ListingArguments::kEndOfOptions) << *folder;
     } else {
         arguments << QString::fromLatin1(ListingArguments::kHexOption)
                   << QString::fromLatin1(ListingArguments::toHex(pfad));
@@ -106,15 +114,18 @@ bool SongSearch::startListingProgram(const std::string& pfad) const {
     return listing.startDetached();
 }
 
-void SongSearch::startListingThread(const std::string& pfad) {
+void SongSearch::startListingThread(const std::string& pfad, ListingReportSender report) {
     // Two listings must never write the one file at once.
     m_listingThread.request_stop();
     if (m_listingThread.joinable()) {
         m_listingThread.join();
     }
-    m_listingThread =
-        std::jthread([folder = std::filesystem::path(pfad),
-                      index = m_indexFolder / SongIndex::kFileName](std::stop_token stop) {
-            writeIndexListing(folder, index, std::cerr, std::move(stop));
-        });
+    m_listingThread = std::jthread([folder = std::filesystem::path(pfad),
+                                    index = m_indexFolder / SongIndex::kFileName,
+                                    report = std::move(report)](std::stop_token stop) {
+        if (const std::error_code failure =
+                writeIndexListing(folder, index, std::cerr, std::move(stop))) {
+            report.send(failure);
+        }
+    });
 }

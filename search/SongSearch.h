@@ -4,13 +4,16 @@
 #include <string>
 #include <thread>
 
+#include "index/ListingReport.h"
+
 class Clock;
 class EventPump;
 class SearchView;
 
 // The song search: starts the listing program into the index, waits ten seconds with the
 // searching screen while the window keeps serving events, then reads the index's first item and
-// shows the search-done or the no-files screen.
+// shows the search-done or the no-files screen, or, when the listing has reported by then that it
+// could not create or write the index, the list-not-created screen.
 class SongSearch final {
 public:
     // listingProgram: the tonlotto-list executable. indexFolder: where the index lies (the game's
@@ -23,14 +26,16 @@ public:
 
 private:
     void startListing(const std::string& pfad);
-    bool startListingProgram(const std::string& pfad) const;
-    void startListingThread(const std::string& pfad);
+    bool startListingProgram(const std::string& pfad, const ListingReportSender& report) const;
+    void startListingThread(const std::string& pfad, ListingReportSender report);
 
     SearchView& m_view;
     Clock& m_clock;
     EventPump& m_pump;
     std::filesystem::path m_listingProgram;
     std::filesystem::path m_indexFolder;
+    // The game's end of the latest search's report channel.
+    ListingReportReceiver m_listingReport;
     // The listing when its program cannot be started. It is stopped (whole lines written) when
     // the search goes away, and before another search starts one.
     std::jthread m_listingThread;

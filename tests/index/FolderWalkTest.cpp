@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stop_token>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -122,7 +123,7 @@ TEST(IndexListing, WritesFullPathsAsCrLfLinesAndReplacesAnOldIndex) {
     std::ofstream(index, std::ios::binary) << std::string(100000, 'o') << "\r\nold line\r\n";
 
     std::ostringstream problems;
-    EXPECT_TRUE(writeIndexListing(tree.root / "", index, problems));
+    EXPECT_EQ(writeIndexListing(tree.root / "", index, problems), std::error_code());
 
     EXPECT_EQ(indexLines(index), tree.expected);
 }
@@ -132,7 +133,7 @@ TEST(IndexListing, MissingFolderGivesAnEmptyIndexAndAReport) {
     const fs::path index = temp.path() / "TonLotto.idx";
     std::ostringstream problems;
 
-    EXPECT_TRUE(writeIndexListing(temp.path() / "gone/", index, problems));
+    EXPECT_EQ(writeIndexListing(temp.path() / "gone/", index, problems), std::error_code());
 
     EXPECT_TRUE(fs::exists(index));
     EXPECT_EQ(fs::file_size(index), 0u);
@@ -145,8 +146,19 @@ TEST(IndexListing, IndexThatCannotBeCreatedIsReported) {
     fs::create_directory(index);  // a folder in its place: fails also for root
     std::ostringstream problems;
 
-    EXPECT_FALSE(writeIndexListing(temp.path(), index, problems));
+    EXPECT_EQ(writeIndexListing(temp.path(), index, problems), std::errc::is_a_directory);
     EXPECT_NE(problems.str().find("TonLotto.idx"), std::string::npos);
+}
+
+TEST(IndexListing, IndexThatCannotBeWrittenIsReported) {
+    TempFolder temp;
+    const FixtureTree tree(temp.path() / "Musik");
+    std::ostringstream problems;
+
+    // A disk that is full from the first byte on.
+    EXPECT_EQ(writeIndexListing(tree.root / "", "/dev/full", problems),
+              std::errc::no_space_on_device);
+    EXPECT_NE(problems.str().find("cannot write /dev/full"), std::string::npos) << problems.str();
 }
 
 // Root reads every folder whatever its mode, so the walk then runs as "nobody" for a moment.

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ TEST(IndexWriter, LineReachesTheFileWhileTheWriterIsOpen) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(readBytes(index), "/Musik/a.mp3\r\n");
-    EXPECT_TRUE(writer.close());
+    EXPECT_EQ(writer.close(), std::error_code());
 }
 
 TEST(IndexWriter, ManyLinesArriveWholeAndInOrder) {

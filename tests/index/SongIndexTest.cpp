@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 
 #include "index/SongIndex.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -87,26 +90,76 @@ TEST(SongIndexFailureTest, MissingIndexHasItsOwnType) {
     EXPECT_THROW(SongIndex(folder.path() / "gone").ZaehleTitel(), MissingIndexError);
 }
 
-TEST(SongIndexFailureTest, UnreadableIndexIsAnotherFailureWithTheReason) {
+struct UnreadableCase {
+    const char* name;
+    // Puts the index into the game's folder and returns its path.
+    std::function<fs::path(const fs::path& game)> make;
+    std::errc reason;
+    bool asNobody;  // root could read it
+
+    friend void PrintTo(const UnreadableCase& value, std::ostream* out) { *out << value.name; }
+};
+
+class UnreadableIndexTest : public testing::TestWithParam<UnreadableCase> {};
+
+// An index that is there but cannot be read is neither missing nor a round to start over: both
+// operations name the file and the system's reason, and leave it as it is.
+TEST_P(UnreadableIndexTest, NamesTheFileAndTheReason) {
     TempFolder folder;
-    fs::create_directory(folder.path() / "TonLotto.idx");
-    const SongIndex index(folder.path());
-    PreviousNumber previous;
-    for (const auto& operation : std::vector<std::function<void()>>{
-             [&] { index.ZaehleTitel(); },
-             [&] { index.ZieheTitel(3, previous, [] { return 0.5; }); }}) {
-        try {
-            operation();
-            FAIL() << "read a directory as the index";
-        } catch (const MissingIndexError&) {
-            FAIL() << "an unreadable index reported as missing";
-        } catch (const std::runtime_error& error) {
-            EXPECT_NE(std::string(error.what()).find("directory"), std::string::npos)
-                << error.what();
+    const fs::path game = folder.path() / "Spiel";
+    fs::create_directory(game);
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::others_exec);
+    const fs::path file = GetParam().make(game);
+
+    const auto step = [&] {
+        const SongIndex index(game);
+        PreviousNumber previous;
+        for (const auto& operation : std::vector<std::function<void()>>{
+                 [&] { index.ZaehleTitel(); },
+                 [&] { index.ZieheTitel(3, previous, [] { return 0.5; }); }}) {
+            try {
+                operation();
+                ADD_FAILURE() << "read an unreadable index";
+            } catch (const UnreadableIndexError& error) {
+                EXPECT_EQ(error.file(), file);
+                EXPECT_EQ(error.code(), GetParam().reason) << error.what();
+            }
         }
+    };
+    if (GetParam().asNobody) {
+        runUnprivileged(step);
+    } else {
+        step();
     }
-    EXPECT_TRUE(fs::is_directory(folder.path() / "TonLotto.idx"));
+    fs::permissions(game, fs::perms::owner_all);
+    EXPECT_TRUE(fs::exists(file));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnreadableIndexTest,
+    testing::Values(UnreadableCase{"Directory",
+                                   [](const fs::path& game) {
+                                       fs::create_directory(game / "TonLotto.idx");
+                                       return game / "TonLotto.idx";
+                                   },
+                                   std::errc::is_a_directory, false},
+                    UnreadableCase{"NoRightToRead",
+                                   [](const fs::path& game) {
+                                       const fs::path file = game / "TONLOTTO.IDX";
+                                       std::ofstream(file) << "/m/a.mp3\r\n";
+                                       fs::permissions(file, fs::perms::owner_write);
+                                       return file;
+                                   },
+                                   std::errc::permission_denied, true},
+                    UnreadableCase{"FolderThatMayNotBeEntered",
+                                   [](const fs::path& game) {
+                                       std::ofstream(game / "TonLotto.idx") << "/m/a.mp3\r\n";
+                                       fs::permissions(
+                                           game, fs::perms::owner_read | fs::perms::others_read);
+                                       return game / "TonLotto.idx";
+                                   },
+                                   std::errc::permission_denied, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Counts this process's descriptors that name the file.
 int openDescriptorsOn(const fs::path& file) {

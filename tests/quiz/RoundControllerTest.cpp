@@ -23,6 +23,7 @@
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/ShownCaptions.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -497,6 +498,80 @@ INSTANTIATE_TEST_SUITE_P(Screens, GiveUpTest,
                                            GiveUpCase{"SearchDone", Before::SearchDone},
                                            GiveUpCase{"Quiz", Before::Quiz}),
                          [](const ::testing::TestParamInfo<GiveUpCase>& info) {
+                             return info.param.name;
+                         });
+
+struct UnreadableIndexCase {
+    const char* name;
+    bool duringTheGame;  // the index goes bad after a round, or is so at the first click
+    bool asNobody;       // root could read it
+    const char* reason;
+};
+
+class UnreadableIndexRoundTest : public RoundControllerTest,
+                                 public ::testing::WithParamInterface<UnreadableIndexCase> {};
+
+// No restart can read an index that is a folder or that the player may not read: the click
+// gives at once a box that names the file and the reason, and leaves the screen of before.
+TEST_P(UnreadableIndexRoundTest, BoxNamesTheIndexAndTheReasonAtOnce) {
+    writeThreeSongs();
+    if (GetParam().duringTheGame) {
+        scriptRound(fx.random, 3, {1, 2, 3}, 0.5);
+        fx.clickRechts();
+        ASSERT_EQ(fx.mp1.fileName(), songs[1]);
+        std::filesystem::remove(fx.indexPath());
+        std::filesystem::create_directory(fx.indexPath());
+    } else {
+        namespace fs = std::filesystem;
+        fs::permissions(fx.folder(),
+                        fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(fx.indexPath(), fs::perms::owner_write);
+    }
+    scriptRound(fx.random, 3, {1, 2, 3}, 0.5);
+
+    const auto step = [&] {
+        const ScreenState before(fx.form, fx.state());
+        const int draws = fx.random.draws;
+
+        fx.clickRechts();
+
+        ASSERT_EQ(fx.boxes.shown.size(), 1u);
+        const RecordingMessageBoxes::Shown& box = fx.boxes.shown[0];
+        EXPECT_EQ(box.style, BoxStyle::Warning);
+        EXPECT_EQ(box.owner, &fx.form);
+        EXPECT_EQ(box.title, QStringLiteral("Liste nicht lesbar"));
+        EXPECT_EQ(box.text,
+                  QStringLiteral("Die Liste der Songs kann nicht gelesen werden:\r\n%1\r\n\r\n"
+                                 "Grund: %2\r\n\r\nWenn du sie entfernst, beginnt beim "
+                                 "nächsten Klick eine neue Suche.")
+                      .arg(QString::fromStdString(fx.indexPath().string()),
+                           QString::fromUtf8(GetParam().reason)));
+        EXPECT_EQ(fx.random.draws, draws) << "the round started over";
+        EXPECT_TRUE(ScreenState(fx.form, fx.state()) == before);
+        EXPECT_EQ(fx.mp1.fileName(), std::string());
+        EXPECT_EQ(fx.folderChooserCalls, 0);
+        EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
+    };
+    if (GetParam().asNobody) {
+        runUnprivileged(step);
+        return;
+    }
+    step();
+
+    // A readable index again: the next click plays.
+    std::filesystem::remove(fx.indexPath());
+    fx.writeIndex(songs);
+    fx.clickRechts();
+    EXPECT_EQ(fx.mp1.fileName(), songs[1]);
+    EXPECT_EQ(fx.boxes.shown.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableIndexRoundTest,
+                         ::testing::Values(UnreadableIndexCase{"FolderInPlaceDuringTheGame", true,
+                                                               false, "Ist ein Verzeichnis"},
+                                           UnreadableIndexCase{"NoRightToReadAtTheFirstClick",
+                                                               false, true, "Keine Berechtigung"}),
+                         [](const ::testing::TestParamInfo<UnreadableIndexCase>& info) {
                              return info.param.name;
                          });
 

@@ -27,6 +27,7 @@
 #include "tests/index/FileBytes.h"
 #include "tests/support/ScriptedClock.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/Unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -243,18 +244,24 @@ TEST_F(SongSearchTest, WithoutTheListingProgramTheGameWritesTheIndexItself) {
 TEST_F(SongSearchTest, ListingGetsTheFolderAsOneArgumentAndRunsInTheGameFolder) {
     // A stand-in listing that notes its working directory and its arguments.
     const fs::path recorder = base / "record-listing";
-    std::ofstream(recorder) << "#!/bin/sh\n"
-                               "pwd > \"$0.cwd\"\n"
-                               "for a in \"$@\"; do printf '%s|' \"$a\"; done > \"$0.args\"\n";
+    std::ofstream(recorder)
+        << "#!/bin/sh\n"
+           "pwd > \"$0.cwd\"\n"
+           "{\n"
+           "  if [ \"$1\" = --report-fd ] && [ -S \"/proc/self/fd/$2\" ]; then\n"
+           "    printf 'report to a socket|'; shift 2\n"
+           "  fi\n"
+           "  for a in \"$@\"; do printf '%s|' \"$a\"; done\n"
+           "} > \"$0.args\"\n";
     fs::permissions(recorder, fs::perms::owner_all);
     struct Case {
         std::string folder;
         std::string arguments;
     };
-    for (const Case& c :
-         {Case{"/Meine Musik/$HOME;`x` & 'y' \"z\"/", "/Meine Musik/$HOME;`x` & 'y' \"z\"/|"},
-          Case{"/-a/M\xc3\xbcnchen/", "/-a/M\xc3\xbcnchen/|"},
-          Case{"/Caf\xe9/", "--hex|2f436166e92f|"}}) {
+    for (const Case& c : {Case{"/Meine Musik/$HOME;`x` & 'y' \"z\"/",
+                               "report to a socket|--|/Meine Musik/$HOME;`x` & 'y' \"z\"/|"},
+                          Case{"-a/M\xc3\xbcnchen/", "report to a socket|--|-a/M\xc3\xbcnchen/|"},
+                          Case{"/Caf\xe9/", "report to a socket|--hex|2f436166e92f|"}}) {
         fs::remove(base / "record-listing.args");
         pump.onPass = [&](int) {
             if (fs::exists(base / "record-listing.args")) {
@@ -270,6 +277,70 @@ TEST_F(SongSearchTest, ListingGetsTheFolderAsOneArgumentAndRunsInTheGameFolder) 
         EXPECT_EQ(readBytes(base / "record-listing.cwd"), game.string() + "\n");
     }
 }
+
+struct NotCreatedCase {
+    const char* name;
+    bool program;   // the listing program, or the game's own listing when it cannot start
+    bool asNobody;  // the game's folder is one it may not write; root could
+    const char* reason;
+};
+
+class ListNotCreatedTest : public SongSearchTest,
+                           public ::testing::WithParamInterface<NotCreatedCase> {};
+
+// The listing tells the game that it could not create the index: after the wait the player learns
+// where and why, not that there are no MP3 files, and the next click tries again.
+TEST_P(ListNotCreatedTest, ScreenNamesTheIndexAndTheReason) {
+    const std::string folder = (base / "Musik").string() + "/";
+    makeFile(folder + "Lied.mp3");
+    if (GetParam().asNobody) {
+        fs::permissions(base,
+                        fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(game, fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    } else {
+        fs::create_directory(game / "TonLotto.idx");
+    }
+    // About two seconds of real time in which the listing starts and fails.
+    pump.onPass = [this](int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        clock.now += 0.1;
+    };
+    const fs::path listing =
+        GetParam().program ? kListProgram : base / "nicht-da" / "tonlotto-list";
+
+    const auto step = [&] {
+        form.cmdLinks()->setText("&Abbrechen");
+        search(listing, folder);
+
+        EXPECT_EQ(head(), "Liste nicht angelegt");
+        EXPECT_EQ(form.lblOben()->text().toStdString(),
+                  "Die Liste der Songs konnte nicht angelegt werden: " +
+                      (game / "TonLotto.idx").string() + " (" + GetParam().reason +
+                      "). Bitte starte das Spiel in einem Ordner, in dem es schreiben darf.");
+        EXPECT_EQ(form.lblUnten()->text().toStdString(),
+                  "Bitte wiederhole deine Auswahl mit einem erneuten Klick auf 'Weiter' oder "
+                  "wähle 'Beenden'.");
+        EXPECT_EQ(form.cmdLinks()->text().toStdString(), "&Beenden");
+        EXPECT_TRUE(form.cmdRechts()->isEnabled());
+        EXPECT_EQ(form.mousePointer(), Pointer::Default);
+    };
+    if (GetParam().asNobody) {
+        runUnprivileged(step);
+    } else {
+        step();
+    }
+    EXPECT_FALSE(fs::is_regular_file(game / "TonLotto.idx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, ListNotCreatedTest,
+    ::testing::Values(
+        NotCreatedCase{"ProgramInAFolderItMayNotWrite", true, true, "Keine Berechtigung"},
+        NotCreatedCase{"ThreadInAFolderItMayNotWrite", false, true, "Keine Berechtigung"},
+        NotCreatedCase{"ProgramWithAFolderInThePlace", true, false, "Ist ein Verzeichnis"},
+        NotCreatedCase{"ThreadWithAFolderInThePlace", false, false, "Ist ein Verzeichnis"}),
+    [](const ::testing::TestParamInfo<NotCreatedCase>& info) { return info.param.name; });
 
 TEST_F(SongSearchTest, ListingRunsOnWhenTheGameIsKilledDuringTheWait) {
     const std::string folder = (base / "Musik").string() + "/";
