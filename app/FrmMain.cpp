@@ -22,6 +22,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Pictures.h"
 #include "app/QuizControls.h"
+#include "app/SetUpEvents.h"
 #include "app/SpinnerScrollBar.h"
 #include "app/Twips.h"
 #include "app/Version.h"
@@ -174,6 +175,7 @@ FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
     CentredPlacement::install(*this);
     setStackingAndTabOrder();
     describeForAssistiveTechnology(*this);
+    m_setUpEvents = std::make_unique<SetUpEvents>();
     m_quizControls = std::make_unique<QuizControls>(QuizControls::Controls{
         m_cmdRechts, m_cmd, m_cmdTipp, m_chkID3, m_VScroll1, m_txtSek, m_cmdRepeat, m_cmdSpeed});
     load();
@@ -454,6 +456,10 @@ void FrmMain::setQuizInput(QuizInput* input) {
 
 MsgAnswer FrmMain::showBox(BoxStyle style, const QString& title, const QString& text) {
     return m_boxes.show(this, style, title, text);
+}
+
+void FrmMain::serveWhileSettingUp() {
+    m_setUpEvents->serveOnce();
 }
 
 RoundScreen FrmMain::roundScreen() const {

@@ -18,6 +18,7 @@ class QPushButton;
 class QScrollBar;
 class MessageBoxes;
 class QuizControls;
+class SetUpEvents;
 
 // The main window as a form: every control with its layout, stacking and tab order, the
 // screens that write captions and states onto it, the info box and the exit. It reads no
@@ -91,6 +92,7 @@ public:
     // The quiz's view.
     void setQuizInput(QuizInput* input) override;
     MsgAnswer showBox(BoxStyle style, const QString& title, const QString& text) override;
+    void serveWhileSettingUp() override;
     RoundScreen roundScreen() const override;
     void restoreRoundScreen(const RoundScreen& screen) override;
     void hideInfoButton() override;
@@ -130,6 +132,7 @@ private:
     MessageBoxes& m_boxes;
     std::function<void()> m_exitAction;
     std::unique_ptr<QuizControls> m_quizControls;
+    std::unique_ptr<SetUpEvents> m_setUpEvents;
 
     Pointer m_pointer = Pointer::Default;
 

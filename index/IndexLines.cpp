@@ -1,8 +1,11 @@
 #include "index/IndexLines.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -13,6 +16,9 @@ constexpr std::int64_t kCheckBytes = 64;
 constexpr std::int64_t kBlockBytes = 64 * 1024;
 constexpr std::int64_t kPieceBytes = 4 * 1024 * 1024;
 constexpr std::int64_t kMostPieces = 4;
+// Shorter stretches are read at once on the calling thread: a few milliseconds.
+constexpr std::int64_t kLongReadBytes = 2 * kPieceBytes;
+constexpr std::chrono::milliseconds kWhileReadingStep{20};
 
 std::string readRange(const ReadOnlyFile& file, std::int64_t from, std::int64_t to) {
     std::string bytes(static_cast<std::size_t>(to - from), '\0');
@@ -39,35 +45,73 @@ void takeUpTo(const ReadOnlyFile& file, LineTable& table, std::int64_t end) {
     }
 }
 
-// The table of the file's first `size` bytes. A large file is read in a few pieces at once: the
-// copying out of the system's cache, not the scan, is most of the work, and it goes on in
-// parallel.
-LineTable readWhole(const ReadOnlyFile& file, std::int64_t size) {
-    // Asked only for a large file: the system reads the number of cores from a file each time.
-    const std::int64_t cores =
-        size < 2 * kPieceBytes ? 1 : std::max(1U, std::thread::hardware_concurrency());
+// Counts down the pieces still being read; the reading thread waits on it in short steps.
+class PiecesLeft {
+public:
+    explicit PiecesLeft(unsigned pieces) : m_left(pieces) {}
+
+    void done() {
+        const std::scoped_lock lock(m_mutex);
+        if (--m_left == 0) {
+            m_allDone.notify_all();
+        }
+    }
+    // Whether every piece is done, waiting for it at most `step`.
+    bool waitFor(std::chrono::milliseconds step) {
+        std::unique_lock lock(m_mutex);
+        return m_allDone.wait_for(lock, step, [this] { return m_left == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_allDone;
+    unsigned m_left;
+};
+
+// The table taken on from where it ends up to `end`. A large stretch is read in a few pieces at
+// once, each on a thread of its own: the copying out of the system's cache, not the scan, is most
+// of the work, and it goes on in parallel, while the calling thread runs whileReading in short
+// steps (a first read of a huge index takes as long as the disk needs).
+LineTable readOnTo(const ReadOnlyFile& file, LineTable table, std::int64_t end,
+                   const std::function<void()>& whileReading) {
+    const std::int64_t begin = table.bytesTaken();
+    const std::int64_t size = end - begin;
+    if (size < kLongReadBytes) {
+        takeUpTo(file, table, end);
+        return table;
+    }
+    const std::int64_t cores = std::max(1U, std::thread::hardware_concurrency());
     const auto pieces = static_cast<unsigned>(
         std::clamp<std::int64_t>(size / kPieceBytes, 1, std::min(kMostPieces, cores)));
     std::vector<LineTable> tables(pieces);
+    tables.front() = std::move(table);
     std::vector<std::exception_ptr> failures(pieces);
+    PiecesLeft left(pieces);
     {
         const auto readPiece = [&](unsigned piece) {
             try {
-                const std::int64_t from = size * piece / pieces;
-                const std::int64_t to = size * (piece + 1) / pieces;
-                tables[piece] = LineTable::from(
-                    from, readRange(file, std::max<std::int64_t>(0, from - 2), from));
+                const std::int64_t from = begin + size * piece / pieces;
+                const std::int64_t to = begin + size * (piece + 1) / pieces;
+                if (piece > 0) {
+                    tables[piece] = LineTable::from(
+                        from, readRange(file, std::max<std::int64_t>(0, from - 2), from));
+                }
                 tables[piece].expect(to - from);
                 takeUpTo(file, tables[piece], to);
             } catch (...) {
                 failures[piece] = std::current_exception();
             }
+            left.done();
         };
-        std::vector<std::jthread> helpers;
-        for (unsigned piece = 1; piece < pieces; ++piece) {
-            helpers.emplace_back(readPiece, piece);
+        std::vector<std::jthread> readers;
+        for (unsigned piece = 0; piece < pieces; ++piece) {
+            readers.emplace_back(readPiece, piece);
         }
-        readPiece(0);
+        while (!left.waitFor(kWhileReadingStep)) {
+            if (whileReading) {
+                whileReading();
+            }
+        }
     }
     for (const std::exception_ptr& failure : failures) {
         if (failure) {
@@ -94,6 +138,10 @@ void IndexLines::update(const ReadOnlyFile& file) {
     readAnew(file, now);
 }
 
+void IndexLines::setWhileReading(std::function<void()> whileReading) {
+    m_whileReading = std::move(whileReading);
+}
+
 void IndexLines::forget() {
     m_table.clear();
     m_identity.reset();
@@ -117,11 +165,11 @@ std::optional<std::string> IndexLines::line(const ReadOnlyFile& file, std::int64
 
 void IndexLines::readAnew(const ReadOnlyFile& file, const FileIdentity& before) {
     forget();
-    m_table = readWhole(file, before.size);
+    m_table = readOnTo(file, LineTable(), before.size, m_whileReading);
     // What the listing added meanwhile. Changed while it was read: the table holds what was read,
     // and the next update reads anew.
     const FileIdentity after = file.identity();
-    takeUpTo(file, m_table, after.size);
+    m_table = readOnTo(file, std::move(m_table), after.size, m_whileReading);
     if (after == before && m_table.bytesTaken() == before.size) {
         m_identity = before;
         rememberCheckedBytes(file);
@@ -129,7 +177,7 @@ void IndexLines::readAnew(const ReadOnlyFile& file, const FileIdentity& before) 
 }
 
 void IndexLines::readOn(const ReadOnlyFile& file, const FileIdentity& now) {
-    takeUpTo(file, m_table, now.size);
+    m_table = readOnTo(file, std::move(m_table), now.size, m_whileReading);
     if (m_table.bytesTaken() != now.size) {
         readAnew(file, file.identity());  // shrunk while it was read
         return;
@@ -154,6 +202,10 @@ IndexLines::LineRead IndexLines::readLine(const ReadOnlyFile& file, std::int64_t
     const std::int64_t start = m_table.start(line);
     const bool last = line + 1 == m_table.count();
     const std::int64_t end = last ? m_table.bytesTaken() : m_table.start(line + 1);
+    // Longer than any path even with its line end: not read, whatever the file holds there now.
+    if (end - start > kLongestLineBytes + 2) {
+        return {std::string(), true};
+    }
     // Two bytes before the line: the line end that the table says ends the line before.
     const std::int64_t from = std::max<std::int64_t>(0, start - 2);
     LineRead read{readRange(file, from, end), true};
@@ -172,6 +224,9 @@ IndexLines::LineRead IndexLines::readLine(const ReadOnlyFile& file, std::int64_t
         read.asTheTableSays =
             read.asTheTableSays && bytes.size() - cr == (bytes.ends_with("\r\n") ? 2U : 1U);
         bytes.resize(cr);
+    }
+    if (bytes.size() > static_cast<std::size_t>(kLongestLineBytes)) {
+        bytes.clear();
     }
     return read;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,14 @@
 // until the file changes again.
 class IndexLines {
 public:
+    // The longest line that can name a file: the system opens no longer path (PATH_MAX counts
+    // the path's closing NUL byte).
+    static constexpr std::int64_t kLongestLineBytes = PATH_MAX - 1;
+
+    // Run on the calling thread every few hundredths of a second while a long stretch of the file
+    // is read (a first read of a huge index), so that its caller can keep answering.
+    void setWhileReading(std::function<void()> whileReading);
+
     // Brings the table up to the file as it is now.
     void update(const ReadOnlyFile& file);
 
@@ -26,7 +36,9 @@ public:
     std::int64_t count() const { return m_table.count(); }
 
     // The bytes of line `line` (0 for the first) without its line end; of the last line when the
-    // file holds fewer lines; nothing when it holds none.
+    // file holds fewer lines; nothing when it holds none. A line longer than kLongestLineBytes
+    // names no file and comes back empty, and is never read: memory stays bounded whatever the
+    // file holds.
     std::optional<std::string> line(const ReadOnlyFile& file, std::int64_t line);
 
 private:
@@ -45,4 +57,5 @@ private:
     std::optional<FileIdentity> m_identity;  // empty: the table stands for no file
     std::string m_head;
     std::string m_tail;
+    std::function<void()> m_whileReading;
 };

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <system_error>
 
+#include <unistd.h>
+
+#include "index/ReadOnlyFile.h"
+
 namespace {
 
 // The size of the file at its start, or a whole block when that is not known.
@@ -27,9 +31,12 @@ std::size_t bufferBytes(std::FILE* file) {
 }
 
 std::FILE* openForReading(const std::filesystem::path& file) {
-    std::FILE* stream = std::fopen(file.string().c_str(), "rb");
+    const int descriptor = openRegularFile(file);
+    std::FILE* stream = ::fdopen(descriptor, "rb");
     if (stream == nullptr) {
-        throwSystemError(errno, "Öffnen von ", file);
+        const int error = errno;
+        ::close(descriptor);
+        throwSystemError(error, "Öffnen von ", file);
     }
     // The blocks go straight into the reader's buffer; a second buffer inside the stream would
     // only copy.

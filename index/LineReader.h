@@ -11,8 +11,8 @@
 // very end of the file starts no further line, and an empty line is a line. The file is read in
 // large blocks and scanned with memchr.
 //
-// Failures of opening and reading are std::system_error with the system's reason
-// (errc::no_such_file_or_directory when the file is not there).
+// Only a regular file is read, opened as openRegularFile opens it (never waiting). Failures of
+// opening and reading are std::system_error with the system's reason.
 class LineReader final {
 public:
     // Bytes per read: large enough that the system call costs nothing next to the scan, small

@@ -17,12 +17,29 @@ namespace {
 
 }  // namespace
 
-ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& file) : m_path(file) {
-    m_descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_descriptor < 0) {
-        throwSystemError(errno, "Öffnen von ", m_path);
+int openRegularFile(const std::filesystem::path& file) {
+    // Without waiting: a FIFO under the index's name would wait for a writer, a device for its
+    // hardware. Only a regular file is read.
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        throwSystemError(errno, "Öffnen von ", file);
     }
+    struct stat status {};
+    int error = 0;
+    if (::fstat(descriptor, &status) != 0) {
+        error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? EISDIR : ENOTSUP;
+    }
+    if (error != 0) {
+        ::close(descriptor);
+        throwSystemError(error, "Öffnen von ", file);
+    }
+    return descriptor;
 }
+
+ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& file)
+    : m_path(file), m_descriptor(openRegularFile(file)) {}
 
 ReadOnlyFile::~ReadOnlyFile() {
     if (m_descriptor >= 0) {

@@ -22,9 +22,14 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// A file opened for reading by offset, closed when the object ends. Failures are
-// std::system_error with the system's reason (errc::no_such_file_or_directory when the file is not
-// there).
+// Opens a regular file for reading, never waiting, closed on exec; the caller closes the
+// descriptor. Failures are std::system_error with the system's reason
+// (errc::no_such_file_or_directory when the file is not there, errc::is_a_directory for a folder,
+// errc::not_supported for a FIFO, socket or device).
+int openRegularFile(const std::filesystem::path& file);
+
+// A regular file opened for reading by offset (by openRegularFile, failing as it does), closed
+// when the object ends.
 class ReadOnlyFile final {
 public:
     explicit ReadOnlyFile(const std::filesystem::path& file);

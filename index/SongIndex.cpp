@@ -74,11 +74,15 @@ char32_t umlautOrWindows1252(unsigned char byte) {
 
 // A line that is not UTF-8 may be the exact name of a file on a disk whose names are in another
 // encoding (as the listing writes them); only when there is no such file was it written by the
-// old listing. A line with a NUL byte names no file: the system would look up the part before it.
+// old listing. A line with a NUL byte names no file, neither as it stands nor decoded: the system
+// would look up the part before it, a caption would show the part after it. It is no candidate,
+// as an empty line is none.
 std::string candidatePath(const std::string& line) {
+    if (line.find('\0') != std::string::npos) {
+        return {};
+    }
     std::error_code error;
-    if (!isValidUtf8(line) && line.find('\0') == std::string::npos &&
-        fs::exists(fs::path(line), error)) {
+    if (!isValidUtf8(line) && fs::exists(fs::path(line), error)) {
         return line;
     }
     return WandleUmlaute(line);
@@ -87,6 +91,10 @@ std::string candidatePath(const std::string& line) {
 }  // namespace
 
 SongIndex::SongIndex(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
+void SongIndex::setWhileReading(std::function<void()> whileReading) {
+    m_lines.setWhileReading(std::move(whileReading));
+}
 
 fs::path SongIndex::locate() const {
     fs::path exact = m_folder / kFileName;

@@ -47,6 +47,7 @@ struct PreviousNumber {
 // otherwise the first of the other case variants ("TONLOTTO.IDX", "tonlotto.idx", ...) in byte
 // order of their names.
 //
+// Only a regular file is read, and opening it never waits (a FIFO under its name is a failure).
 // Failures: MissingIndexError when no variant is there; UnreadableIndexError when one is there but
 // cannot be opened or read; a failure to delete an empty index is a std::system_error with the
 // system's reason.
@@ -55,6 +56,11 @@ public:
     static constexpr std::string_view kFileName = "TonLotto.idx";
 
     explicit SongIndex(std::filesystem::path folder = ".");
+
+    // Run on the calling thread every few hundredths of a second while a long stretch of the file
+    // is read, so that the caller keeps its window answering during the first read of a huge
+    // index.
+    void setWhileReading(std::function<void()> whileReading);
 
     // The index's path under whatever letter case it has on disk; MissingIndexError when absent.
     std::filesystem::path locate() const;
@@ -69,7 +75,9 @@ public:
     // line is left at all, the line of the operation before (the count's last line or the
     // previous candidate). n must be 1 or more (std::invalid_argument otherwise). A line that is
     // not valid UTF-8 is returned byte for byte when a file of exactly that name exists (a disk
-    // whose names are in another encoding), and decoded by WandleUmlaute only otherwise.
+    // whose names are in another encoding), and decoded by WandleUmlaute only otherwise. A line
+    // that names no file, since it holds a NUL byte or is longer than any path
+    // (IndexLines::kLongestLineBytes), gives an empty text, as an empty line does.
     std::string ZieheTitel(std::int64_t n, PreviousNumber& previous,
                            const std::function<double()>& random) const;
 

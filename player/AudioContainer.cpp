@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <string_view>
+
+#include "SongFile.h"
 
 namespace {
 
@@ -15,7 +18,7 @@ constexpr int kMaxLeadingTags = 4;
 
 // Enough for the RIFF and FLAC markers and for an Ogg stream's first page up to its packet.
 using Head = std::array<char, 64>;
-constexpr std::streamsize kMarkerBytes = 12;
+constexpr std::size_t kMarkerBytes = 12;
 // An Ogg page's header is 27 bytes and its segment table, which the packet follows.
 constexpr std::size_t kOggSegmentCountAt = 26;
 constexpr std::size_t kOggPageHeaderBytes = 27;
@@ -26,12 +29,12 @@ bool startsWith(const Head& head, const char* magic) {
 
 // The length of the ID3v2 tag at the start of `head` with its header and footer, or 0 when
 // there is none. Its size is stored in seven bits per byte.
-std::streamoff id3v2Length(const Head& head) {
+std::int64_t id3v2Length(const Head& head) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(head[i]); };
     if (!startsWith(head, "ID3") || byte(3) == 0xff || byte(4) == 0xff) {
         return 0;
     }
-    std::streamoff size = 0;
+    std::int64_t size = 0;
     for (std::size_t i = 6; i < kId3v2HeaderBytes; ++i) {
         if ((byte(i) & 0x80) != 0) {
             return 0;
@@ -39,7 +42,7 @@ std::streamoff id3v2Length(const Head& head) {
         size = (size << 7) | byte(i);
     }
     const bool footer = (byte(5) & kId3v2FooterFlag) != 0;
-    return static_cast<std::streamoff>(kId3v2HeaderBytes) * (footer ? 2 : 1) + size;
+    return static_cast<std::int64_t>(kId3v2HeaderBytes) * (footer ? 2 : 1) + size;
 }
 
 AudioContainer containerOf(const Head& head) {
@@ -65,17 +68,22 @@ AudioContainer containerOf(const Head& head) {
 }  // namespace
 
 SniffedAudio sniffAudio(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    const std::unique_ptr<std::FILE, Closer> file(openSongFile(path));
+    if (!file) {
+        return {};
+    }
     Head head{};
-    std::streamsize got = 0;
-    std::streamoff offset = 0;
+    std::size_t got = 0;
+    std::int64_t offset = 0;
     for (int tag = 0; tag <= kMaxLeadingTags; ++tag) {
         head.fill(0);
-        file.clear();
-        file.seekg(offset);
-        file.read(head.data(), head.size());
-        got = file.gcount();
-        const std::streamoff tagLength = got >= kMarkerBytes ? id3v2Length(head) : 0;
+        got = std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) == 0
+                  ? std::fread(head.data(), 1, head.size(), file.get())
+                  : 0;
+        const std::int64_t tagLength = got >= kMarkerBytes ? id3v2Length(head) : 0;
         if (tagLength == 0) {
             break;
         }

@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include <taglib/flacfile.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/tag.h>
+#include <taglib/tfilestream.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <unistd.h>
 
 #include "AudioContainer.h"
+#include "SongFile.h"
 
 namespace {
 
@@ -80,22 +85,43 @@ ClipTags tagsOf(const TagLib::RIFF::WAV::File& file) {
 
 // Tags only: the audio properties would cost a scan of the file. A file the player decodes but
 // TagLib cannot parse has no tag text to show, which is no failure.
-template <class File, class Source>
-ClipTags tagsOfParsed(Source source) {
-    const File file(source, false);
+template <class File, class... Sources>
+ClipTags tagsOfParsed(Sources... sources) {
+    const File file(sources..., false);
     return file.isValid() ? tagsOf(file) : ClipTags{};
 }
 
+std::runtime_error unreadableTags(const std::string& path) {
+    return std::runtime_error("Die Titelangaben der Datei " + path + " lassen sich nicht lesen.");
+}
+
+// The song for TagLib, opened as every song is: never waiting, and only a regular file.
+std::unique_ptr<TagLib::FileStream> songStream(const std::string& path) {
+    const int descriptor = openSongDescriptor(path);
+    if (descriptor < 0) {
+        throw unreadableTags(path);
+    }
+    // The stream owns the descriptor from here on.
+    auto stream = std::make_unique<TagLib::FileStream>(descriptor, true);
+    if (!stream->isOpen()) {
+        ::close(descriptor);
+        throw unreadableTags(path);
+    }
+    return stream;
+}
+
 ClipTags ownTags(const std::string& path, AudioContainer container) {
+    const std::unique_ptr<TagLib::FileStream> stream = songStream(path);
     switch (container) {
         case AudioContainer::Wav:
-            return tagsOfParsed<TagLib::RIFF::WAV::File>(path.c_str());
+            return tagsOfParsed<TagLib::RIFF::WAV::File>(stream.get());
         case AudioContainer::Flac:
-            return tagsOfParsed<TagLib::FLAC::File>(path.c_str());
+            return tagsOfParsed<TagLib::FLAC::File>(stream.get(),
+                                                    TagLib::ID3v2::FrameFactory::instance());
         case AudioContainer::OggOpus:
-            return tagsOfParsed<TagLib::Ogg::Opus::File>(path.c_str());
+            return tagsOfParsed<TagLib::Ogg::Opus::File>(stream.get());
         case AudioContainer::OggVorbis:
-            return tagsOfParsed<TagLib::Ogg::Vorbis::File>(path.c_str());
+            return tagsOfParsed<TagLib::Ogg::Vorbis::File>(stream.get());
         case AudioContainer::Mpeg:
             break;
     }
@@ -105,7 +131,8 @@ ClipTags ownTags(const std::string& path, AudioContainer container) {
 // An ID3v2 tag ahead of audio that is no MPEG was put there by a tagger that went by the .mp3
 // name. TagLib's MPEG parser reads that tag whatever follows it.
 ClipTags leadingId3v2Tags(const std::string& path) {
-    TagLib::MPEG::File file(path.c_str(), false);
+    const std::unique_ptr<TagLib::FileStream> stream = songStream(path);
+    TagLib::MPEG::File file(stream.get(), TagLib::ID3v2::FrameFactory::instance(), false);
     return file.isValid() ? tagsOf({file.ID3v2Tag()}) : ClipTags{};
 }
 
@@ -128,10 +155,10 @@ ClipTags ClipTags::read(const std::string& path) {
         const ClipTags own = ownTags(path, audio.container);
         return audio.audioStart == 0 ? own : firstOf(leadingId3v2Tags(path), own);
     }
-    const TagLib::MPEG::File file(path.c_str(), false);
+    const std::unique_ptr<TagLib::FileStream> stream = songStream(path);
+    const TagLib::MPEG::File file(stream.get(), TagLib::ID3v2::FrameFactory::instance(), false);
     if (!file.isValid()) {
-        throw std::runtime_error("Die Titelangaben der Datei " + path +
-                                 " lassen sich nicht lesen.");
+        throw unreadableTags(path);
     }
     return tagsOf(file);
 }

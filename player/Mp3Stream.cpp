@@ -7,6 +7,8 @@
 
 #include <mpg123.h>
 
+#include "SongFile.h"
+
 namespace {
 
 // Four MPEG-1 layer III frames. Random bytes can look like one or two frames by chance, rarely
@@ -45,7 +47,7 @@ Mp3Stream::Mp3Stream(const std::string& path) {
     }
 
     try {
-        m_file.reset(std::fopen(path.c_str(), "rb"));
+        m_file.reset(openSongFile(path));
         if (!m_file) {
             throw notPlayable(path, std::strerror(errno));
         }

@@ -4,6 +4,8 @@
 
 #include <sndfile.h>
 
+#include "SongFile.h"
+
 namespace {
 
 bool isKind(int format, AudioContainer container) {
@@ -60,7 +62,7 @@ void SndfileStream::Closer::operator()(sf_private_tag* file) const {
 }
 
 SndfileStream::SndfileStream(const std::string& path, const SniffedAudio& audio)
-    : m_handle(std::fopen(path.c_str(), "rb")) {
+    : m_handle(openSongFile(path)) {
     if (!m_handle || std::fseek(m_handle.get(), 0, SEEK_END) != 0) {
         throw notPlayable(path, "Datei nicht lesbar");
     }

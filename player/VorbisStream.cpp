@@ -6,6 +6,8 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "SongFile.h"
+
 namespace {
 
 float mixedFrame(float* const* planes, int channels, std::size_t frame) {
@@ -27,7 +29,7 @@ void VorbisStream::Closer::operator()(OggVorbis_File* file) const {
 // Opened without seeking: the seeking open walks every link of a chained file first and leaks
 // the headers of a damaged later link; played front to back, the song needs no seeking.
 VorbisStream::VorbisStream(const std::string& path) : m_file(new OggVorbis_File{}) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openSongFile(path);
     if (file == nullptr) {
         throw notPlayable(path, "Datei nicht lesbar");
     }

@@ -89,7 +89,15 @@ RoundController::RoundController(QuizView& view, RoundState& state, SongIndex& i
       m_pump(pump),
       m_answers(answers),
       m_showFolderChooser(std::move(showFolderChooser)),
-      m_tags(view, state) {}
+      m_tags(view, state) {
+    // The first read of a huge index takes as long as the disk needs: the window paints and can
+    // be closed meanwhile, but the set-up serves no other input.
+    m_index.setWhileReading([this] { m_view.serveWhileSettingUp(); });
+}
+
+RoundController::~RoundController() {
+    m_index.setWhileReading({});
+}
 
 void RoundController::cmdRechtsClick() {
     if (m_snippetWaiting && !m_state.id3click()) {

@@ -32,6 +32,7 @@ public:
     // once it has closed. The gate is opened for every round that stands.
     RoundController(QuizView& view, RoundState& state, SongIndex& index, Clock& clock,
                     EventPump& pump, AnswerGate& answers, std::function<void()> showFolderChooser);
+    ~RoundController();
     RoundController(const RoundController&) = delete;
     RoundController& operator=(const RoundController&) = delete;
 

@@ -154,7 +154,7 @@ struct ForeignNameCase {
     const char* name;
     std::string fileOnDisk;  // in the folder; empty: none
     std::string line;        // in the folder
-    std::string drawn;       // in the folder
+    std::string drawn;       // in the folder; empty: names no file
 };
 
 // A line that is not UTF-8 is the path byte for byte when exactly that file exists; any other
@@ -167,10 +167,10 @@ TEST_F(SongIndexDrawTest, LineThatIsNotUtf8NamesTheFileWithThoseBytes) {
                              "M\xC3\xBCnchen.mp3"},
              ForeignNameCase{"Utf8LineAsItStands", "", "Gr\xC3\xB6nemeyer.mp3",
                              "Gr\xC3\xB6nemeyer.mp3"},
-             // A name holds no NUL byte: the part before it names some other file.
+             // A name holds no NUL byte: the part before it names some other file, as it
+             // stands and decoded.
              ForeignNameCase{"NulBytePartNamesNoFile", "\xC4rzte.mp3",
-                             std::string("\xC4rzte.mp3\0\x81", 11),
-                             std::string("\xC3\x84rzte.mp3\0\xC3\xBC", 13)},
+                             std::string("\xC4rzte.mp3\0\x81", 11), ""},
          }) {
         TempFolder songs;
         if (!each.fileOnDisk.empty()) {
@@ -180,7 +180,44 @@ TEST_F(SongIndexDrawTest, LineThatIsNotUtf8NamesTheFileWithThoseBytes) {
         const SongIndex index = indexWith(prefix + each.line + "\r\n");
         PreviousNumber fresh;
         script({0.5});
-        EXPECT_EQ(index.ZieheTitel(1, fresh, source()), prefix + each.drawn) << each.name;
+        EXPECT_EQ(index.ZieheTitel(1, fresh, source()),
+                  each.drawn.empty() ? std::string() : prefix + each.drawn)
+            << each.name;
+    }
+}
+
+struct NoFileCase {
+    const char* name;
+    std::string line;
+    bool namesAFile;
+};
+
+// A line that cannot name a file (a NUL byte in it, or longer than the longest path the system
+// opens) is no candidate, wherever it stands; the lines around it are drawn as they are.
+TEST_F(SongIndexDrawTest, LineThatCannotNameAFileIsNoCandidate) {
+    const std::string longest(IndexLines::kLongestLineBytes, 'a');
+    for (const NoFileCase& each : {
+             NoFileCase{"LongestPath", longest, true},
+             NoFileCase{"OneByteLonger", longest + "a", false},
+             NoFileCase{"NotUtf8OneByteLonger", longest + "\x81", false},
+             NoFileCase{"Megabyte", std::string(1 << 20, 'a'), false},
+             NoFileCase{"NulInside", std::string("/m/good.mp3\0/anders/Schlager.mp3", 32), false},
+             NoFileCase{"NulFirst", std::string("\0/m/good.mp3", 12), false},
+             NoFileCase{"NulLast", std::string("/m/good.mp3\0", 12), false},
+         }) {
+        for (const bool last : {false, true}) {
+            // Last: without a line end, where the table's end is the line's end.
+            const SongIndex index =
+                indexWith("/m/1.mp3\r\n" + each.line + (last ? "" : "\r\n/m/3.mp3\r\n"));
+            const int n = last ? 2 : 3;
+            ASSERT_EQ(index.ZaehleTitel(), n) << each.name;
+            PreviousNumber fresh;
+            script({0.0, (1.5 / n), 0.0});
+            EXPECT_EQ(index.ZieheTitel(n, fresh, source()), "/m/1.mp3") << each.name;
+            EXPECT_EQ(index.ZieheTitel(n, fresh, source()), each.namesAFile ? each.line : "")
+                << each.name << (last ? " as the last line" : "");
+            EXPECT_EQ(index.ZieheTitel(n, fresh, source()), "/m/1.mp3") << each.name;
+        }
     }
 }
 

@@ -1,13 +1,18 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "index/FirstItem.h"
+#include "index/LineReader.h"
 #include "index/SongIndex.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 
@@ -160,6 +165,49 @@ INSTANTIATE_TEST_SUITE_P(
                                    },
                                    std::errc::permission_denied, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Anything but a regular file under the index's name is a failure of reading it, with the reason,
+// at once: a FIFO nobody writes to is not waited for, and nothing is deleted.
+class SpecialIndexTest : public testing::TestWithParam<SpecialFile> {};
+
+TEST_P(SpecialIndexTest, IsAnotherFailureWithTheReasonAtOnce) {
+    TempFolder folder;
+    const fs::path file = folder.path() / "TonLotto.idx";
+    makeSpecialFile(GetParam(), file);
+    // A socket is refused by the system itself when it is opened.
+    const std::errc reason = GetParam() == SpecialFile::Folder ? std::errc::is_a_directory
+                             : GetParam() == SpecialFile::Socket
+                                 ? std::errc::no_such_device_or_address
+                                 : std::errc::not_supported;
+    const SongIndex index(folder.path());
+    PreviousNumber previous;
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& operation : std::vector<std::function<void()>>{
+             [&] { index.ZaehleTitel(); },
+             [&] { index.ZieheTitel(3, previous, [] { return 0.5; }); },
+             [&] { LineReader reader(file); }}) {
+        try {
+            operation();
+            ADD_FAILURE() << "read it as the index";
+        } catch (const MissingIndexError&) {
+            ADD_FAILURE() << "reported as missing";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), reason) << error.what();
+            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos);
+        }
+    }
+    // The search's first item: none.
+    EXPECT_EQ(readFirstItem(folder.path()), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialIndexTest,
+                         testing::Values(SpecialFile::Fifo, SpecialFile::Socket,
+                                         SpecialFile::CharacterDevice, SpecialFile::Folder),
+                         [](const testing::TestParamInfo<SpecialFile>& info) {
+                             return specialFileName(info.param);
+                         });
 
 // Counts this process's descriptors that name the file.
 int openDescriptorsOn(const fs::path& file) {

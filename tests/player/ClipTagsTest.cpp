@@ -1,4 +1,6 @@
+#include <chrono>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "player/ClipTags.h"
 #include "tests/index/FileBytes.h"
 #include "tests/support/Mp3Fixtures.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -97,5 +100,25 @@ TEST_P(ClipTagsTextTest, TitleIsWellFormedAndBounded) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClipTagsTextTest, testing::ValuesIn(textCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Tags are read only from a regular file, never waiting: anything else under the song's name
+// (it may have been swapped since the song was loaded) is a failure at once.
+class ClipTagsSpecialFileTest : public testing::TestWithParam<SpecialFile> {};
+
+TEST_P(ClipTagsSpecialFileTest, IsAFailureAtOnce) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "song.mp3").string();
+    makeSpecialFile(GetParam(), path);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(ClipTags::read(path), std::runtime_error);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ClipTagsSpecialFileTest,
+                         testing::Values(SpecialFile::Fifo, SpecialFile::Socket,
+                                         SpecialFile::CharacterDevice, SpecialFile::Folder),
+                         [](const testing::TestParamInfo<SpecialFile>& info) {
+                             return specialFileName(info.param);
+                         });
 
 }  // namespace

@@ -312,7 +312,7 @@ TEST_F(FaultTest, MillionLineIndexDrawsItsFirstMiddleAndLastLines) {
     EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
 }
 
-TEST_F(FaultTest, TenMebibyteLineIsShownWhenDrawnAndMakesItsRoundStartOverWhenPlayed) {
+TEST_F(FaultTest, TenMebibyteLineNamesNoFileAndMakesItsRoundStartOverWhenPlayed) {
     const std::vector<std::string> songs = {fx.song("A.mp3", {.hz = 440}),
                                             fx.song("B.mp3", {.hz = 550}),
                                             fx.song("C.mp3", {.hz = 660})};
@@ -320,14 +320,15 @@ TEST_F(FaultTest, TenMebibyteLineIsShownWhenDrawnAndMakesItsRoundStartOverWhenPl
     fx.writeIndex({songs[0], hugeLine, songs[1], songs[2]});
 
     // Drawn as a candidate that is not loaded (the second, with the first one played): the
-    // round stands and the button names it.
+    // round stands, and the line, longer than any path, is no candidate: its button keeps the
+    // caption it had.
     scriptRound(fx.random, 4, {3, 2, 4}, 0.1);
     fx.clickRechts();
     EXPECT_EQ(fx.mp1.fileName(), songs[1]);
-    EXPECT_TRUE(fx.state().titel(2) == hugeLine);
-    EXPECT_EQ(fx.form.cmd(2)->text().size(), 10 << 20);
+    EXPECT_EQ(fx.state().titel(2), "");
+    EXPECT_EQ(fx.form.cmd(2)->text(), QString());
 
-    // Loaded: the path is too long to open, so the round starts over.
+    // Loaded: it names no file, so the round starts over.
     scriptRound(fx.random, 4, {1, 2, 3}, 0.5);
     scriptRound(fx.random, 4, {4, 3, 1}, 0.9);
     fx.clickRechts();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Opens a song for reading, never waiting for anything: a FIFO opened for reading would wait for
+// a writer, a device may wait for its hardware. Only a regular file is opened; anything else under
+// a song's name (a FIFO, socket, device or folder) gives nullptr with errno set, as std::fopen
+// does, and so does a path with a NUL byte, which would name the file before it. The file is
+// closed on exec, so a started program does not inherit it.
+std::FILE* openSongFile(const std::string& path);
+
+// The same, as a descriptor (-1 with errno set), for readers that take one.
+int openSongDescriptor(const std::string& path);
