@@ -320,8 +320,8 @@ TEST_F(FrmMainTest, DrawnSpinnerLiesInFrontOfTheFieldsRightEdge) {
 TEST_F(FrmMainTest, DrawnMessageBoxIconsFitTheScreen) {
     ASSERT_TRUE(showActive());
     QtMessageBoxes real;
-    for (const BoxStyle style : {BoxStyle::StopRetryCancel, BoxStyle::Stop, BoxStyle::Warning,
-                                 BoxStyle::Information}) {
+    for (const BoxStyle style :
+         {BoxStyle::StopRetryCancel, BoxStyle::Stop, BoxStyle::Warning, BoxStyle::Information}) {
         SCOPED_TRACE(static_cast<int>(style));
         QPixmap icon;
         QTimer::singleShot(0, &form, [&] {
