@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QTimer>
 
 class QWidget;
 
@@ -17,9 +20,20 @@ protected:
 
 private:
     explicit CentredPlacement(QWidget& window);
+    // settled: called a check interval after the last placing, so the window manager has had
+    // time to carry it out.
+    void checkFrame(bool settled);
     void centre();
+    // The window's outer box: its frame as the window manager announces it, else as Qt knows it.
+    QRect framedGeometry() const;
+
+    // Unframed: placed by the client area alone; Framed: placed by the real frame, not yet seen
+    // there; Placed: seen there, done until the next showing.
+    enum class Stage { Unframed, Framed, Placed };
 
     QWidget& m_window;
-    // Set once the window has been centred with its frame's real size.
-    bool m_framed = false;
+    QTimer m_frameCheck;
+    int m_frameChecksLeft = 0;
+    Stage m_stage = Stage::Unframed;
+    QPoint m_target;  // where the frame's top left corner was put
 };

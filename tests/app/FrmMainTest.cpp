@@ -80,10 +80,10 @@ TEST_F(FrmMainTest, WindowIsFixedMinimisableTopLevelWithCaption) {
 TEST_F(FrmMainTest, OpensCentredWithFocusOnCmdRechts) {
     ASSERT_TRUE(showActive());
     const QRect screen = form.screen()->availableGeometry();
-    const QPoint offset = form.geometry().center() - screen.center();
-    // Qt centres the framed window; allow for the frame it assumes.
-    EXPECT_LE(std::abs(offset.x()), 10) << offset.x();
-    EXPECT_LE(std::abs(offset.y()), 25) << offset.y();
+    // Offscreen there is no frame; under a window manager WindowPlacement checks the framed one.
+    const QPoint offset = form.frameGeometry().center() - screen.center();
+    EXPECT_LE(std::abs(offset.x()), 1) << offset.x();
+    EXPECT_LE(std::abs(offset.y()), 1) << offset.y();
     EXPECT_EQ(QApplication::focusWidget(), form.cmdRechts());
 }
 

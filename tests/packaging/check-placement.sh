@@ -19,10 +19,19 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/n
 pids+=($!)
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+pids+=("$wm")
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+# Announced is not yet ready: once in a while a window mapped right after it was never managed.
+sleep 0.5
 read -r screenWidth screenHeight < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+
+windowManagerState() {
+  kill -0 "$wm" 2>/dev/null && echo "openbox runs" >&2 || echo "openbox has ended" >&2
+  cat "$work/openbox.log" >&2
+  xwininfo -root -tree | grep -i -e tonlotto -e ordner >&2 || true
+}
 
 # Prints "left top width height" of the window's frame, from the client's place on the screen
 # and the extents the window manager gives its frame.
@@ -55,12 +64,13 @@ expectCentred() {
     sleep 0.1
   done
   echo "FAIL $what: frame '$frame' on ${screenWidth}x$screenHeight is not centred on the screen" >&2
+  windowManagerState
   return 1
 }
 
 findWindow() {
-  timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -1 | grep . ||
-    { echo "FAIL: no window named $1 came up" >&2; exit 1; }
+  timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -1 | grep . ||
+    { echo "FAIL: no window named $1 came up" >&2; windowManagerState; exit 1; }
 }
 
 status=0
@@ -75,7 +85,10 @@ for scale in 1 2; do
   xdotool windowactivate --sync "$main" key Return
   chooser=$(findWindow '^Bitte einen Ordner')
   expectCentred "folder chooser at scale $scale" "$chooser" || status=1
-  kill "$game"
+  if ! kill "$game" 2>/dev/null; then
+    echo "FAIL: the game ended by itself at scale $scale" >&2
+    status=1
+  fi
   wait "$game" 2>/dev/null || true
 done
 exit $status

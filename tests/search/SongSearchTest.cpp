@@ -16,9 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "app/FrmMain.h"
@@ -378,6 +380,28 @@ TEST_F(SongSearchTest, ListingRunsOnWhenTheGameIsKilledDuringTheWait) {
     }
     ::close(fd);
     EXPECT_EQ(sortedLines(bytes), expected);
+}
+
+// Whichever button held the focus when the search began, Enter during the wait clicks nothing
+// (the exit action fails the test); once the search is done, Enter clicks cmdRechts.
+TEST_F(SongSearchTest, EnterDuringTheWaitClicksNothingAndAfterItClicksCmdRechts) {
+    std::ofstream(game / "TonLotto.idx", std::ios::binary) << "/Musik/a.mp3\r\n";
+    ASSERT_TRUE(showActive());
+    QSignalSpy rechts(form.cmdRechts(), &QPushButton::clicked);
+    form.cmdLinks()->setFocus();
+    pump.onPass = [this](int) {
+        QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        clock.now += 6.0;
+    };
+
+    search(kSilentListing, "/Musik/");
+
+    EXPECT_EQ(rechts.count(), 0);
+    EXPECT_EQ(head(), "Suche abgeschlossen");
+    EXPECT_EQ(QApplication::focusWidget(), form.cmdRechts());
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(rechts.count(), 1);
 }
 
 }  // namespace
