@@ -107,11 +107,12 @@ LineTable readOnTo(const ReadOnlyFile& file, LineTable table, std::int64_t end,
         for (unsigned piece = 0; piece < pieces; ++piece) {
             readers.emplace_back(readPiece, piece);
         }
-        while (!left.waitFor(kWhileReadingStep)) {
+        // Once at the start, so that even a read that ends soon answers what waited for it.
+        do {
             if (whileReading) {
                 whileReading();
             }
-        }
+        } while (!left.waitFor(kWhileReadingStep));
     }
     for (const std::exception_ptr& failure : failures) {
         if (failure) {

@@ -23,8 +23,9 @@ public:
     // the path's closing NUL byte).
     static constexpr std::int64_t kLongestLineBytes = PATH_MAX - 1;
 
-    // Run on the calling thread every few hundredths of a second while a long stretch of the file
-    // is read (a first read of a huge index), so that its caller can keep answering.
+    // Run on the calling thread when a long stretch of the file is read (a first read of a huge
+    // index) and every few hundredths of a second until it is done, so that its caller can keep
+    // answering.
     void setWhileReading(std::function<void()> whileReading);
 
     // Brings the table up to the file as it is now.

@@ -208,8 +208,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string drawn = index.ZieheTitel(count, previous, [r] { return r; });
     const auto z = static_cast<std::size_t>(static_cast<double>(count) * r);
     require(previous.value == static_cast<std::int64_t>(z) + 1, "the number drawn is kept");
-    require(drawn == WandleUmlaute(lines[z].bytes), "ZieheTitel gives the drawn line, decoded");
-    checkDecoding(lines[z].bytes, drawn);
+    const std::string_view drawnBytes = lines[z].bytes;
+    // A NUL byte, or more bytes than any path: no file is named, no candidate given.
+    if (drawnBytes.find('\0') != std::string_view::npos ||
+        drawnBytes.size() > static_cast<std::size_t>(IndexLines::kLongestLineBytes)) {
+        require(drawn.empty(), "a line that names no file gives no candidate");
+    } else {
+        require(drawn == WandleUmlaute(drawnBytes), "ZieheTitel gives the drawn line, decoded");
+        checkDecoding(drawnBytes, drawn);
+    }
 
     // The same bytes rotated at the cut, the kept table not told.
     std::string rotated(file.substr(cut));
