@@ -40,7 +40,8 @@ public:
     virtual void showAnswerButtons() = 0;
     // The quiz screen, the answer buttons enabled.
     virtual void showQuizScreen() = 0;
-    // The caption of answer button index.
+    // The caption of answer button index, shown as it stands: it is data (a file name, tag
+    // text), so an ampersand in it marks no access key.
     virtual void showCandidate(int index, const QString& caption) = 0;
     // The tip's step: the answer can no longer be chosen this round.
     virtual void disableAnswer(int index) = 0;
