@@ -19,12 +19,19 @@
 #include "quiz/Game.h"
 #include "search/SongSearch.h"
 
+// Only the benchmark's build of the game plays as recorded: it weighs what matching costs.
+#ifdef TONLOTTO_LOUDNESS_AS_RECORDED
+constexpr auto kLoudness = MediaPlayer::Loudness::AsRecorded;
+#else
+constexpr auto kLoudness = MediaPlayer::Loudness::Matched;
+#endif
+
 int main(int argc, char** argv) {
     installExitOnSignals();
     const std::unique_ptr<QApplication> app = createApplication(argc, argv);
     installGermanToolkitTexts(*app);
 
-    MediaPlayer mp1(makeSystemOutput());
+    MediaPlayer mp1(makeSystemOutput(), kLoudness);
     MediaPlayer id3(makeSystemOutput());
     QtMessageBoxes boxes;
     MersenneRandomSource random;

@@ -95,11 +95,19 @@ void PseudoMounts::add(const std::string& mountPoint) {
 
 bool PseudoMounts::isMountPoint(const std::filesystem::path& folder) const {
     const std::string name = lastPart(folder.native());
-    if (!name.empty() && !m_names.contains(name)) {
+    if (!name.empty() && !mayBeMountPoint(name)) {
         return false;
     }
     struct stat status {};
     return ::stat(folder.c_str(), &status) == 0 &&
-           m_folders.contains({static_cast<std::uint64_t>(status.st_dev),
-                               static_cast<std::uint64_t>(status.st_ino)});
+           isMountPoint(static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino));
+}
+
+bool PseudoMounts::mayBeMountPoint(std::string_view name) const {
+    return m_names.contains(name);
+}
+
+bool PseudoMounts::isMountPoint(std::uint64_t device, std::uint64_t inode) const {
+    return m_folders.contains({device, inode});
 }

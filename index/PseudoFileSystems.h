@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <set>
 #include <string>
@@ -25,12 +26,15 @@ public:
 
     // True when folder is the mount point of a pseudo file system.
     bool isMountPoint(const std::filesystem::path& folder) const;
+    // A folder of this name may be one of them; any other name is none, without asking the
+    // system.
+    bool mayBeMountPoint(std::string_view name) const;
+    // True when the folder known by device and inode is one of them.
+    bool isMountPoint(std::uint64_t device, std::uint64_t inode) const;
 
 private:
     void add(const std::string& mountPoint);
 
-    // The last parts of the mount points' names: a folder of any other name is none of them,
-    // without asking the system.
-    std::set<std::string> m_names;
+    std::set<std::string, std::less<>> m_names;  // the last parts of the mount points' names
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_folders;
 };

@@ -1,18 +1,37 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
-// What kind of file a song is, told by its content, never by its name. Ogg that is not Opus is
-// Vorbis or nothing the player plays.
-enum class AudioContainer { Mpeg, Wav, Flac, OggOpus, OggVorbis };
+// What kind of file a song is, told by its content, never by its name: MPEG audio, or the
+// container libavformat's probe recognised. Each kind with a tag reader of its own has its name
+// here; Adts is AAC without a container, which carries no tags but an ID3v2 one ahead.
+enum class AudioContainer {
+    Mpeg,
+    Mp4,
+    Adts,
+    Asf,
+    Flac,
+    Ogg,
+    Wav,
+    Aiff,
+    Ape,
+    WavPack,
+    Musepack,
+    Other
+};
 
 struct SniffedAudio {
     AudioContainer container = AudioContainer::Mpeg;
+    // libavformat's name of the container; empty for MPEG audio.
+    std::string demuxer;
     // Where the audio starts: the bytes before it are ID3v2 tags, 0 when there are none.
     std::int64_t audioStart = 0;
 };
 
-// Looks at the file's first bytes, past any ID3v2 tags. A file that is no WAV, FLAC or Ogg file
-// counts as MPEG audio, which its decoder then proves or refuses; so does one that cannot be read.
+// Looks at the file's first bytes past any ID3v2 tags, from its current position on; the
+// position is left anywhere. A file libavformat recognises as nothing or as MPEG audio counts as
+// MPEG audio, which its decoder then proves or refuses; so does one that cannot be read.
+SniffedAudio sniffAudio(std::FILE* file);
 SniffedAudio sniffAudio(const std::string& path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "AudioFormat.h"
 
 class AudioSource;
@@ -13,7 +15,7 @@ public:
 
     // Makes the output ready for a new clip in `format`, pulling from `source` once resumed, and
     // drops whatever it still holds of the clip before; it starts paused. Throws
-    // std::runtime_error with the reason when no output can be opened.
+    // std::runtime_error with the reason when no output can be opened; a later open() tries again.
     virtual void open(const AudioFormat& format, AudioSource& source) = 0;
 
     // Stops or restarts pulling. Once setPaused(true) returns, the source is not called again
@@ -25,4 +27,9 @@ public:
     // new tempo) is heard at once; the source goes on from where it is. An output that holds
     // nothing ahead has nothing to do.
     virtual void discardAhead() {}
+
+    // Called now and then, on the calling thread, while a call waits on a device that is slow to
+    // answer, so that the caller can keep its window painted. An output that never waits on its
+    // device does not call it.
+    virtual void setWaitingHandler(std::function<void()> /*handler*/) {}
 };

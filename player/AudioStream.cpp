@@ -1,33 +1,63 @@
 #include "AudioStream.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 #include <string>
 
 #include "AudioContainer.h"
+#include "FfmpegStream.h"
 #include "Mp3Stream.h"
-#include "SndfileStream.h"
-#include "VorbisStream.h"
+#include "SongFile.h"
 
 std::size_t AudioStream::read(float* out, std::size_t frames) {
     const auto channels = static_cast<std::size_t>(m_format.channels);
-    const std::size_t firstLeft = (m_firstSamples.size() - m_firstOffset) / channels;
-    if (firstLeft > 0) {
-        const std::size_t count = std::min(frames, firstLeft);
-        std::copy_n(m_firstSamples.begin() + static_cast<std::ptrdiff_t>(m_firstOffset),
-                    count * channels, out);
-        m_firstOffset += count * channels;
-        return count;
+    std::size_t filled = 0;
+    while (filled < frames) {
+        if (readyFrames() == 0) {
+            if (m_ended) {
+                break;
+            }
+            decodeAhead();
+            continue;
+        }
+        const std::size_t count = std::min(frames - filled, readyFrames());
+        std::copy_n(m_ready.begin() + static_cast<std::ptrdiff_t>(m_readyOffset), count * channels,
+                    out + filled * channels);
+        m_readyOffset += count * channels;
+        filled += count;
     }
-    return decode(out, frames);
+    return filled;
+}
+
+std::size_t AudioStream::readyFrames() const {
+    return (m_ready.size() - m_readyOffset) / static_cast<std::size_t>(m_format.channels);
+}
+
+void AudioStream::decodeAhead() {
+    m_ready.erase(m_ready.begin(), m_ready.begin() + static_cast<std::ptrdiff_t>(m_readyOffset));
+    m_readyOffset = 0;
+    std::vector<float> next;
+    const Decoded decoded = decodeNext(next);
+    if (decoded == Decoded::Damage) {
+        m_damaged = true;
+        m_held.clear();
+    }
+    m_ready.insert(m_ready.end(), m_held.begin(), m_held.end());
+    m_held = std::move(next);
+    m_ended = decoded != Decoded::Audio;
+    if (m_ended) {
+        m_held.clear();
+    }
 }
 
 bool AudioStream::probe(const AudioFormat& format, std::size_t frames) {
     m_format = format;
-    const auto channels = static_cast<std::size_t>(format.channels);
-    m_firstSamples.resize(frames * channels);
-    m_firstSamples.resize(decode(m_firstSamples.data(), frames) * channels);
-    return !m_firstSamples.empty();
+    while (!m_ended && readyFrames() < frames) {
+        decodeAhead();
+    }
+    return !m_damaged && readyFrames() > 0;
 }
 
 std::runtime_error AudioStream::notPlayable(const std::string& path, const std::string& why) {
@@ -49,19 +79,14 @@ void AudioStream::mixToMono(const float* frames, std::size_t count, int channels
     }
 }
 
-// Ogg Vorbis goes to libvorbisfile: libsndfile 1.2 decodes it too, but leaks a few kilobytes
-// with nearly every damaged Vorbis file it refuses.
 std::unique_ptr<AudioStream> openAudioStream(const std::string& path) {
-    const SniffedAudio audio = sniffAudio(path);
-    switch (audio.container) {
-        case AudioContainer::Mpeg:
-            return std::make_unique<Mp3Stream>(path);
-        case AudioContainer::OggVorbis:
-            return std::make_unique<VorbisStream>(path);
-        case AudioContainer::Wav:
-        case AudioContainer::Flac:
-        case AudioContainer::OggOpus:
-            return std::make_unique<SndfileStream>(path, audio);
+    AudioStream::File file(openSongFile(path));
+    if (!file) {
+        throw AudioStream::notPlayable(path, std::strerror(errno));
     }
-    throw std::logic_error("unknown audio container");
+    const SniffedAudio audio = sniffAudio(file.get());
+    if (audio.container == AudioContainer::Mpeg) {
+        return std::make_unique<Mp3Stream>(path, std::move(file));
+    }
+    return std::make_unique<FfmpegStream>(path, std::move(file), audio);
 }

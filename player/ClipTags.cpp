@@ -4,19 +4,28 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include <taglib/aifffile.h>
+#include <taglib/apefile.h>
+#include <taglib/asffile.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
+#include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
+#include <taglib/speexfile.h>
 #include <taglib/tag.h>
 #include <taglib/tfilestream.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
 #include <unistd.h>
 
 #include "AudioContainer.h"
@@ -83,12 +92,12 @@ ClipTags tagsOf(const TagLib::RIFF::WAV::File& file) {
     return tagsOf({file.ID3v2Tag(), file.InfoTag()});
 }
 
-// Tags only: the audio properties would cost a scan of the file. A file the player decodes but
-// TagLib cannot parse has no tag text to show, which is no failure.
+// Tags only: the audio properties would cost a scan of the file. Nothing when TagLib cannot
+// parse the file: one the player decodes has then no tag text to show, which is no failure.
 template <class File, class... Sources>
-ClipTags tagsOfParsed(Sources... sources) {
+std::optional<ClipTags> tagsOfParsed(Sources... sources) {
     const File file(sources..., false);
-    return file.isValid() ? tagsOf(file) : ClipTags{};
+    return file.isValid() ? std::optional(tagsOf(file)) : std::nullopt;
 }
 
 std::runtime_error unreadableTags(const std::string& path) {
@@ -110,22 +119,60 @@ std::unique_ptr<TagLib::FileStream> songStream(const std::string& path) {
     return stream;
 }
 
+// Ogg carries Vorbis, Opus, FLAC or Speex, each with its comments in its own place; TagLib's
+// reader of each refuses the others.
+ClipTags oggTags(const std::string& path) {
+    if (const auto vorbis = tagsOfParsed<TagLib::Ogg::Vorbis::File>(songStream(path).get())) {
+        return *vorbis;
+    }
+    if (const auto opus = tagsOfParsed<TagLib::Ogg::Opus::File>(songStream(path).get())) {
+        return *opus;
+    }
+    if (const auto flac = tagsOfParsed<TagLib::Ogg::FLAC::File>(songStream(path).get())) {
+        return *flac;
+    }
+    return tagsOfParsed<TagLib::Ogg::Speex::File>(songStream(path).get()).value_or(ClipTags{});
+}
+
 ClipTags ownTags(const std::string& path, AudioContainer container) {
+    if (container == AudioContainer::Ogg) {
+        return oggTags(path);
+    }
     const std::unique_ptr<TagLib::FileStream> stream = songStream(path);
+    std::optional<ClipTags> tags;
     switch (container) {
-        case AudioContainer::Wav:
-            return tagsOfParsed<TagLib::RIFF::WAV::File>(stream.get());
+        case AudioContainer::Mp4:
+            tags = tagsOfParsed<TagLib::MP4::File>(stream.get());
+            break;
+        case AudioContainer::Asf:
+            tags = tagsOfParsed<TagLib::ASF::File>(stream.get());
+            break;
         case AudioContainer::Flac:
-            return tagsOfParsed<TagLib::FLAC::File>(stream.get(),
+            tags = tagsOfParsed<TagLib::FLAC::File>(stream.get(),
                                                     TagLib::ID3v2::FrameFactory::instance());
-        case AudioContainer::OggOpus:
-            return tagsOfParsed<TagLib::Ogg::Opus::File>(stream.get());
-        case AudioContainer::OggVorbis:
-            return tagsOfParsed<TagLib::Ogg::Vorbis::File>(stream.get());
+            break;
+        case AudioContainer::Wav:
+            tags = tagsOfParsed<TagLib::RIFF::WAV::File>(stream.get());
+            break;
+        case AudioContainer::Aiff:
+            tags = tagsOfParsed<TagLib::RIFF::AIFF::File>(stream.get());
+            break;
+        case AudioContainer::Ape:
+            tags = tagsOfParsed<TagLib::APE::File>(stream.get());
+            break;
+        case AudioContainer::WavPack:
+            tags = tagsOfParsed<TagLib::WavPack::File>(stream.get());
+            break;
+        case AudioContainer::Musepack:
+            tags = tagsOfParsed<TagLib::MPC::File>(stream.get());
+            break;
+        case AudioContainer::Ogg:
         case AudioContainer::Mpeg:
+        case AudioContainer::Adts:
+        case AudioContainer::Other:
             break;
     }
-    return {};
+    return tags.value_or(ClipTags{});
 }
 
 // An ID3v2 tag ahead of audio that is no MPEG was put there by a tagger that went by the .mp3

@@ -24,6 +24,7 @@ struct MediaPlayer::Impl {
     // The clip assigned last has been opened or refused, or none is assigned: nothing to open.
     bool opened = true;
     double rate = 1.0;
+    Loudness loudness = Loudness::Matched;
 
     // The clip assigned last, waiting for its first play(); the worker owns it from then on.
     std::unique_ptr<AudioStream> pendingClip;
@@ -34,33 +35,35 @@ struct MediaPlayer::Impl {
     std::unique_ptr<PlaybackWorker> worker;
     // The output is open for the clip the worker holds.
     bool outputOpen = false;
+    // The output failed and has not worked since: its failure was told.
     bool outputFailed = false;
 
-    // Runs `step` on the output; false (and the failure told once, from then on the game goes on
-    // without sound) when it throws.
+    // Runs `step` on the output; false when it throws, the failure told at the first of an
+    // outage.
     bool onOutput(const std::function<void()>& step);
 };
 
 bool MediaPlayer::Impl::onOutput(const std::function<void()>& step) {
-    if (outputFailed) {
-        return false;
-    }
     try {
         step();
+        outputFailed = false;
         return true;
     } catch (const std::exception& failure) {
+        const bool told = outputFailed;
         outputFailed = true;
         outputOpen = false;
-        if (outputFailureHandler) {
+        if (!told && outputFailureHandler) {
             outputFailureHandler(QString::fromUtf8(failure.what()));
         }
         return false;
     }
 }
 
-MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, ClipOpener openClip)
+MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, Loudness loudness,
+                         ClipOpener openClip)
     : m_impl(std::make_unique<Impl>()) {
     m_impl->output = std::move(output);
+    m_impl->loudness = loudness;
     m_impl->openClip = openClip ? std::move(openClip) : ClipOpener(&openAudioStream);
 }
 
@@ -126,20 +129,23 @@ void MediaPlayer::play() {
         return;
     }
     if (!d.worker) {
-        d.worker = std::make_unique<PlaybackWorker>();
+        d.worker = std::make_unique<PlaybackWorker>(d.loudness == Loudness::Matched);
         d.worker->setTempo(d.rate);
     }
     if (d.pendingClip) {
-        // A new clip: the output lets go of what it still holds of the last one.
-        d.outputOpen = d.onOutput([&d] { d.output->open(*d.loadedFormat, *d.worker); });
+        // The halted output pulls nothing, so the clip is decoded while the output opens (a sound
+        // server may take milliseconds to make its stream) and the first stretch is ready when
+        // it resumes. The output lets go of what it still holds of the last clip.
         d.worker->load(std::move(d.pendingClip));
+        d.worker->setRunning(true);
+        d.outputOpen = d.onOutput([&d] { d.output->open(*d.loadedFormat, *d.worker); });
     }
     // Without an output there is nobody to decode for.
     if (d.outputOpen) {
         d.worker->setRunning(true);
-        if (!d.onOutput([&d] { d.output->setPaused(false); })) {
-            d.worker->setRunning(false);
-        }
+    }
+    if (!d.outputOpen || !d.onOutput([&d] { d.output->setPaused(false); })) {
+        d.worker->setRunning(false);
     }
 }
 
@@ -167,4 +173,8 @@ QString MediaPlayer::clipInfo(ClipInfoKind kind) {
 
 void MediaPlayer::setOutputFailureHandler(std::function<void(const QString& reason)> handler) {
     m_impl->outputFailureHandler = std::move(handler);
+}
+
+void MediaPlayer::setOutputWaitingHandler(std::function<void()> handler) {
+    m_impl->output->setWaitingHandler(std::move(handler));
 }

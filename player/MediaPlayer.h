@@ -10,9 +10,9 @@ class AudioOutput;
 class AudioStream;
 
 // The game's media player: loads one clip, plays and halts it, plays it at double tempo with the
-// pitch kept, and reads its author and title. A clip is MP3, WAV, FLAC or Ogg audio, told by its
-// content whatever its name says. Every failure is an exception thrown by
-// the call that failed (std::runtime_error with a German-readable reason).
+// pitch kept, at the same loudness as every other clip, and reads its author and title. A clip is
+// MP3, WAV, FLAC or Ogg audio, told by its content whatever its name says. Every failure is an
+// exception thrown by the call that failed (std::runtime_error with a German-readable reason).
 //
 // Paths are bytes: fileName() gives back exactly what was assigned, and the file is opened with
 // those bytes, so names that are not valid UTF-8 still open.
@@ -21,11 +21,16 @@ public:
     // The kinds of clip information, by the game's numbers.
     enum ClipInfoKind { kClipTitle = 8, kClipAuthor = 9 };
 
+    // Every clip plays at one loudness; AsRecorded is there only for the benchmark that weighs
+    // what matching costs and for the tests of a decoder's own level.
+    enum class Loudness { Matched, AsRecorded };
+
     // Opens the file at path as a clip that plays, or throws.
     using ClipOpener = std::function<std::unique_ptr<AudioStream>(const std::string& path)>;
 
     // openClip: how a clip's file is opened; tests hand in their own to watch the opens.
-    explicit MediaPlayer(std::unique_ptr<AudioOutput> output, ClipOpener openClip = {});
+    explicit MediaPlayer(std::unique_ptr<AudioOutput> output, Loudness loudness = Loudness::Matched,
+                         ClipOpener openClip = {});
     ~MediaPlayer();
     MediaPlayer(const MediaPlayer&) = delete;
     MediaPlayer& operator=(const MediaPlayer&) = delete;
@@ -52,9 +57,14 @@ public:
     // any other kind gives empty text.
     QString clipInfo(ClipInfoKind kind);
 
-    // Called once, on the thread that called play(), when no sound output could be opened;
-    // the player then goes on silently.
+    // Called on the thread that called play() when no sound output could be opened, once per
+    // outage: the player goes on silently, tries the output again at each new clip, and calls
+    // the handler again only after the output had worked once more.
     void setOutputFailureHandler(std::function<void(const QString& reason)> handler);
+
+    // Called now and then while a call waits on a sound output that is slow to answer (a
+    // frozen sound server), on the calling thread.
+    void setOutputWaitingHandler(std::function<void()> handler);
 
 private:
     struct Impl;

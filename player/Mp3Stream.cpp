@@ -1,13 +1,13 @@
 #include "Mp3Stream.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <mpg123.h>
 
-#include "SongFile.h"
 
 namespace {
 
@@ -28,14 +28,17 @@ off_t seekFile(void* file, off_t offset, int whence) {
 
 }  // namespace
 
-Mp3Stream::Mp3Stream(const std::string& path) {
+Mp3Stream::Mp3Stream(const std::string& path, File file) : m_file(std::move(file)) {
     int error = MPG123_OK;
     m_handle = mpg123_new(nullptr, &error);
     if (m_handle == nullptr) {
         throw std::runtime_error(std::string("Der MP3-Decoder ließ sich nicht starten (") +
                                  mpg123_plain_strerror(error) + ").");
     }
-    mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_FLOAT | MPG123_NO_RESYNC,
+    // libmpg123's own guards for the whole stream: no resync past a bad frame, no frames of
+    // another MPEG stream stitched on.
+    mpg123_param(m_handle, MPG123_ADD_FLAGS,
+                 MPG123_QUIET | MPG123_FORCE_FLOAT | MPG123_NO_RESYNC | MPG123_NO_FRANKENSTEIN,
                  0.0);
     // Float output in whatever rate and channel count the file has.
     mpg123_format_none(m_handle);
@@ -47,10 +50,7 @@ Mp3Stream::Mp3Stream(const std::string& path) {
     }
 
     try {
-        m_file.reset(openSongFile(path));
-        if (!m_file) {
-            throw notPlayable(path, std::strerror(errno));
-        }
+        std::rewind(m_file.get());
         mpg123_replace_reader_handle(m_handle, readFile, seekFile, nullptr);
         if (mpg123_open_handle(m_handle, m_file.get()) != MPG123_OK) {
             throw notPlayable(path, mpg123_strerror(m_handle));
@@ -61,16 +61,9 @@ Mp3Stream::Mp3Stream(const std::string& path) {
         if (mpg123_getformat(m_handle, &rate, &channels, &encoding) != MPG123_OK) {
             throw notPlayable(path, "keine MPEG-Audiodaten");
         }
-        if (!probe({static_cast<int>(rate), channels}, kProbeMp3Frames) || m_damaged) {
+        if (!probe({static_cast<int>(rate), channels}, kProbeMp3Frames)) {
             throw notPlayable(path, "keine gültigen MPEG-Audiodaten");
         }
-        // Past the probe, a damaged frame is skipped as players do, and a stretch in another
-        // format (a damaged header, or a stream that really changes) is converted to this one.
-        mpg123_param(m_handle, MPG123_REMOVE_FLAGS, MPG123_NO_RESYNC, 0.0);
-        mpg123_param(m_handle, MPG123_RESYNC_LIMIT, -1, 0.0);
-        mpg123_format_none(m_handle);
-        mpg123_format(m_handle, rate, channels == 1 ? MPG123_MONO : MPG123_STEREO,
-                      MPG123_ENC_FLOAT_32);
     } catch (...) {
         mpg123_delete(m_handle);
         throw;
@@ -81,26 +74,33 @@ Mp3Stream::~Mp3Stream() {
     mpg123_delete(m_handle);
 }
 
-std::size_t Mp3Stream::decode(float* out, std::size_t frames) {
-    const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(format().channels);
-    auto* bytes = reinterpret_cast<unsigned char*>(out);
-    std::size_t filled = 0;
-    while (!m_ended && filled < frames * frameBytes) {
+// A stretch of one frame's length: the frame whose bytes the damage begins in may still decode,
+// and then lies in the stretch held back when the next frame fails.
+AudioStream::Decoded Mp3Stream::decodeNext(std::vector<float>& samples) {
+    const auto channels = static_cast<std::size_t>(format().channels);
+    const std::size_t frames = std::max<int>(mpg123_spf(m_handle), 1);
+    while (true) {
+        samples.resize(frames * channels);
         std::size_t done = 0;
         const int result =
-            mpg123_read(m_handle, bytes + filled, frames * frameBytes - filled, &done);
-        filled += done;
+            mpg123_read(m_handle, samples.data(), samples.size() * sizeof(float), &done);
+        samples.resize(done / sizeof(float));
         if (result == MPG123_NEW_FORMAT) {
             long rate = 0;
-            int channels = 0;
+            int newChannels = 0;
             int encoding = 0;
-            mpg123_getformat(m_handle, &rate, &channels, &encoding);
-            // A stream that changes its shape midway ends where it changes.
-            m_ended = AudioFormat{static_cast<int>(rate), channels} != format();
-        } else if (result != MPG123_OK) {
-            m_damaged = result != MPG123_DONE;
-            m_ended = true;
+            mpg123_getformat(m_handle, &rate, &newChannels, &encoding);
+            if (AudioFormat{static_cast<int>(rate), newChannels} != format()) {
+                return Decoded::Damage;
+            }
+        } else if (result != MPG123_OK && result != MPG123_DONE) {
+            return Decoded::Damage;
+        }
+        if (!samples.empty()) {
+            return Decoded::Audio;
+        }
+        if (result == MPG123_DONE) {
+            return Decoded::End;
         }
     }
-    return filled / frameBytes;
 }

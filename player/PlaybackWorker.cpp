@@ -32,7 +32,8 @@ std::size_t firstAudibleFrame(const float* samples, std::size_t frames, int chan
 
 }  // namespace
 
-PlaybackWorker::PlaybackWorker() : m_thread([this] { run(); }) {}
+PlaybackWorker::PlaybackWorker(bool matchLoudness)
+    : m_matchLoudness(matchLoudness), m_thread([this] { run(); }) {}
 
 PlaybackWorker::~PlaybackWorker() {
     {
@@ -54,6 +55,10 @@ void PlaybackWorker::load(std::unique_ptr<AudioStream> clip) {
     stopWorkLocked(lock);
     const AudioFormat format = clip->format();
     m_clip = std::move(clip);
+    m_level = m_matchLoudness ? std::make_unique<LoudnessStage>(format) : nullptr;
+    if (m_level) {
+        m_level->setTempo(m_tempo);
+    }
     m_stage = std::make_unique<TempoStage>(format);
     m_stage->setTempo(m_tempo);
     const std::size_t cardPeriod = std::bit_ceil(static_cast<std::size_t>(format.sampleRate) / 100);
@@ -61,13 +66,15 @@ void PlaybackWorker::load(std::unique_ptr<AudioStream> clip) {
         std::max(kMinRingPeriods * cardPeriod,
                  static_cast<std::size_t>(format.sampleRate / kRingDivisor)),
         format.channels);
-    m_scratch.resize(std::max(m_ring->capacityFrames(), kDecodeFrames) *
-                     static_cast<std::size_t>(format.channels));
+    m_scratch.resize(
+        std::max({m_ring->capacityFrames(), kDecodeFrames, m_level ? m_level->blockFrames() : 0}) *
+        static_cast<std::size_t>(format.channels));
     m_recent =
         RecentSamples(static_cast<std::size_t>(format.sampleRate) * kRecentSec, format.channels);
     m_silenceLeftFrames = static_cast<std::size_t>(format.sampleRate) * kMaxSkippedSilenceSec;
     m_skippingSilence = true;
     m_inputEnded = false;
+    m_stageFlushed = false;
     m_ended = false;
     m_drained.store(false);
 }
@@ -78,6 +85,7 @@ void PlaybackWorker::unload() {
     m_ended = true;
     m_drained.store(true);
     m_clip.reset();
+    m_level.reset();
     m_stage.reset();
     m_ring.reset();
 }
@@ -102,6 +110,9 @@ void PlaybackWorker::setTempo(double tempo) {
     std::unique_lock lock(m_mutex);
     m_idle.wait(lock, [this] { return !m_busy; });
     m_tempo = tempo;
+    if (m_level) {
+        m_level->setTempo(tempo);
+    }
     if (!m_stage || tempo == m_stage->tempo()) {
         return;
     }
@@ -124,7 +135,7 @@ void PlaybackWorker::restretchAhead(double tempo) {
     m_stage->setTempo(tempo);
     m_recent.forLast(again,
                      [this](const float* in, std::size_t frames) { m_stage->put(in, frames); });
-    if (m_inputEnded) {
+    if (m_stageFlushed) {
         m_stage->flush();
     }
     if (m_clip) {
@@ -181,30 +192,46 @@ void PlaybackWorker::run() {
 }
 
 bool PlaybackWorker::fillOnce() {
-    const std::size_t space = m_ring->freeFrames();
     if (m_stage->available() > 0) {
-        if (space == 0) {
-            return false;
+        const std::size_t space = m_ring->freeFrames();
+        if (space > 0) {
+            const std::size_t got = m_stage->receive(m_scratch.data(), space);
+            m_ring->write(m_scratch.data(), got);
+            return true;
         }
-        const std::size_t got = m_stage->receive(m_scratch.data(), space);
-        m_ring->write(m_scratch.data(), got);
+        // While the ring is full, the loudness stage's look-ahead grows to its full length.
+        if (!m_inputEnded && m_level && m_level->wantsInput()) {
+            decodeInto(kDecodeFrames);
+            return true;
+        }
+        return false;
+    }
+    if (m_level && m_level->ready()) {
+        levelInto();
         return true;
     }
-    if (m_inputEnded) {
-        std::lock_guard lock(m_mutex);
-        m_ended = true;
-        m_drained.store(true);
+    if (!m_inputEnded) {
+        decodeInto(kDecodeFrames);
         return true;
     }
-    decodeInto(kDecodeFrames);
+    if (!m_stageFlushed) {
+        m_stage->flush();
+        m_stageFlushed = true;
+        return true;
+    }
+    std::lock_guard lock(m_mutex);
+    m_ended = true;
+    m_drained.store(true);
     return true;
 }
 
 void PlaybackWorker::decodeInto(std::size_t frames) {
     const std::size_t got = m_clip->read(m_scratch.data(), frames);
     if (got == 0) {
-        m_stage->flush();
         m_inputEnded = true;
+        if (m_level) {
+            m_level->end();
+        }
         return;
     }
     std::size_t skip = 0;
@@ -215,6 +242,18 @@ void PlaybackWorker::decodeInto(std::size_t frames) {
         m_skippingSilence = skip == got && m_silenceLeftFrames > 0;
     }
     const auto channels = static_cast<std::size_t>(m_clip->format().channels);
-    m_stage->put(m_scratch.data() + skip * channels, got - skip);
-    m_recent.append(m_scratch.data() + skip * channels, got - skip);
+    const float* audible = m_scratch.data() + skip * channels;
+    if (m_level) {
+        m_level->put(audible, got - skip);
+    } else {
+        m_stage->put(audible, got - skip);
+        m_recent.append(audible, got - skip);
+    }
+}
+
+void PlaybackWorker::levelInto() {
+    const auto channels = static_cast<std::size_t>(m_clip->format().channels);
+    const std::size_t got = m_level->receive(m_scratch.data(), m_scratch.size() / channels);
+    m_stage->put(m_scratch.data(), got);
+    m_recent.append(m_scratch.data(), got);
 }

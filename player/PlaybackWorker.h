@@ -9,20 +9,24 @@
 #include <vector>
 
 #include "AudioSource.h"
+#include "LoudnessStage.h"
 #include "RecentSamples.h"
 #include "SampleRing.h"
 #include "TempoStage.h"
 
 class AudioStream;
 
-// Decodes and time-stretches the loaded clip on a thread of its own, a little ahead of the
-// output, into a small ring the output's callback only copies from. A tempo change stretches what
-// is ahead of the output once more at the new tempo, from the decoded samples it came from, so the
-// new tempo is heard at once and nothing of the song is lost or repeated. The thread sleeps until
-// the output has taken from the ring or its orders change; it never wakes on a period.
+// Decodes, evens out the loudness of and time-stretches the loaded clip on a thread of its own, a
+// little ahead of the output, into a small ring the output's callback only copies from. A tempo
+// change stretches what is ahead of the output once more at the new tempo, from the decoded samples
+// it came from, so the new tempo is heard at once and nothing of the song is lost or repeated. The
+// thread sleeps until the output has taken from the ring or its orders change; it never wakes on a
+// period.
 class PlaybackWorker final : public AudioSource {
 public:
-    PlaybackWorker();
+    // Without matching the loudness, the clip plays as recorded; only the benchmark that weighs
+    // the loudness stage's cost asks for that.
+    explicit PlaybackWorker(bool matchLoudness = true);
     ~PlaybackWorker() override;
     PlaybackWorker(const PlaybackWorker&) = delete;
     PlaybackWorker& operator=(const PlaybackWorker&) = delete;
@@ -43,11 +47,13 @@ private:
     // One step of work; false when there was nothing to do because the ring is full.
     bool fillOnce();
     void decodeInto(std::size_t frames);
+    void levelInto();
     void stopWorkLocked(std::unique_lock<std::mutex>& lock);
     // With the lock held and the worker idle.
     void restretchAhead(double tempo);
     void wake();
 
+    const bool m_matchLoudness;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
@@ -58,6 +64,7 @@ private:
 
     // Touched by the worker while m_busy, otherwise under m_mutex.
     std::unique_ptr<AudioStream> m_clip;
+    std::unique_ptr<LoudnessStage> m_level;
     std::unique_ptr<TempoStage> m_stage;
     std::unique_ptr<SampleRing> m_ring;
     std::vector<float> m_scratch;
@@ -66,6 +73,8 @@ private:
     std::size_t m_silenceLeftFrames = 0;
     bool m_skippingSilence = false;
     bool m_inputEnded = false;
+    // The tempo stage has been given all of the clip and told to push out the rest.
+    bool m_stageFlushed = false;
 
     double m_tempo = 1.0;
     // Bumped when the output took samples or the orders changed; the worker sleeps on it.

@@ -1,6 +1,7 @@
 #include "PulseOutput.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include <pulse/pulseaudio.h>
@@ -19,10 +20,22 @@ constexpr pa_usec_t kPrebufferUsec = 5'000;
 // How soon the source is asked again when it had less than the server wanted (at the start of a
 // clip, before the worker has decoded its first stretch).
 constexpr pa_usec_t kRetryUsec = 2'000;
+constexpr auto kAnswerBoundUsec =
+    static_cast<pa_usec_t>(PulseOutput::kAnswerBoundSec * static_cast<double>(PA_USEC_PER_SEC));
+// A server that answers this late is waited for with the waiting handler served in between; one
+// that answers sooner (the usual case) is not, so a click's sound is not held up by painting.
+constexpr pa_usec_t kWaitingSliceUsec = 50'000;
+
+std::string pulseReason(int error) {
+    return std::string(" (PulseAudio: ") + pa_strerror(error) + ")";
+}
 
 std::runtime_error pulseFailure(const char* what, pa_context* context) {
-    return std::runtime_error(std::string(what) +
-                              " (PulseAudio: " + pa_strerror(pa_context_errno(context)) + ")");
+    return std::runtime_error(what + pulseReason(pa_context_errno(context)));
+}
+
+SoundServerTimeout pulseTimeout() {
+    return SoundServerTimeout("Der Tonserver antwortet nicht" + pulseReason(PA_ERR_TIMEOUT));
 }
 
 // Holds the event thread's lock for one scope.
@@ -47,17 +60,43 @@ PulseOutput::~PulseOutput() {
     }
 }
 
+void PulseOutput::setWaitingHandler(std::function<void()> handler) {
+    m_waitingHandler = std::move(handler);
+}
+
 void PulseOutput::open(const AudioFormat& format, AudioSource& source) {
+    m_deadlineUsec = pa_rtclock_now() + kAnswerBoundUsec;
+    if (m_loop != nullptr && !connected()) {
+        // The server went away since the last clip (or is back after a restart): connect anew.
+        shutDown();
+    }
     if (m_loop == nullptr) {
         connect();
     }
+    try {
+        const LoopLock lock(m_loop);
+        openStream(format);
+        m_source = &source;
+    } catch (const std::runtime_error&) {
+        shutDown();
+        throw;
+    }
+}
+
+bool PulseOutput::connected() const {
     const LoopLock lock(m_loop);
+    return pa_context_get_state(m_context) == PA_CONTEXT_READY;
+}
+
+void PulseOutput::openStream(const AudioFormat& format) {
+    const bool wasPlaying = m_playing;
     m_playing = false;
-    m_source = &source;
-    if (m_stream != nullptr && format == m_format &&
-        pa_stream_get_state(m_stream) == PA_STREAM_READY) {
-        // The last clip's stretch still in the server goes; the stream is already corked.
-        pa_operation_unref(pa_stream_flush(m_stream, nullptr, nullptr));
+    if (streamReady() && format == m_format) {
+        // The last clip's stretch still in the server goes.
+        if ((wasPlaying && !answered(pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this))) ||
+            !answered(pa_stream_flush(m_stream, &PulseOutput::onAnswer, this))) {
+            throw pulseTimeout();
+        }
         return;
     }
     dropStream();
@@ -70,20 +109,29 @@ void PulseOutput::connect() {
         throw std::runtime_error("Die Tonausgabe ließ sich nicht starten (PulseAudio)");
     }
     pa_threaded_mainloop_set_name(m_loop, "tonlotto-pulse");
-    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "TonLotto");
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+    m_context = pa_context_new(api, "TonLotto");
+    if (m_context == nullptr) {
+        shutDown();
+        throw std::runtime_error("Die Tonausgabe ließ sich nicht starten (PulseAudio)");
+    }
     pa_context_set_state_callback(m_context, &PulseOutput::onContextState, this);
     bool ready = false;
+    bool late = false;
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
         pa_threaded_mainloop_start(m_loop) >= 0) {
         const LoopLock lock(m_loop);
-        pa_context_state_t state = PA_CONTEXT_UNCONNECTED;
-        while (PA_CONTEXT_IS_GOOD(state = pa_context_get_state(m_context)) &&
-               state != PA_CONTEXT_READY) {
-            pa_threaded_mainloop_wait(m_loop);
-        }
-        ready = state == PA_CONTEXT_READY;
+        late = !waitFor([this] {
+            const pa_context_state_t state = pa_context_get_state(m_context);
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+        });
+        ready = pa_context_get_state(m_context) == PA_CONTEXT_READY;
     }
     if (!ready) {
+        if (late) {
+            shutDown();
+            throw pulseTimeout();
+        }
         const std::runtime_error failure = pulseFailure("Der Tonserver antwortet nicht", m_context);
         shutDown();
         throw failure;
@@ -113,49 +161,135 @@ void PulseOutput::makeStream(const AudioFormat& format) {
     // seconds is asked to hold less.
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
-    pa_stream_state_t state = PA_STREAM_UNCONNECTED;
-    if (pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) >= 0) {
-        while (PA_STREAM_IS_GOOD(state = pa_stream_get_state(m_stream)) &&
-               state != PA_STREAM_READY) {
-            pa_threaded_mainloop_wait(m_loop);
-        }
+    if (pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+        throw pulseFailure("Der Tonserver nimmt keinen Ton an", m_context);
     }
-    if (state != PA_STREAM_READY) {
-        const std::runtime_error failure =
-            pulseFailure("Der Tonserver nimmt keinen Ton an", m_context);
-        dropStream();
-        throw failure;
+    const bool inTime = waitFor([this] {
+        const pa_stream_state_t state = pa_stream_get_state(m_stream);
+        return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+    });
+    if (!inTime) {
+        throw pulseTimeout();
     }
+    if (!streamReady()) {
+        throw pulseFailure("Der Tonserver nimmt keinen Ton an", m_context);
+    }
+}
+
+bool PulseOutput::streamReady() const {
+    return m_stream != nullptr && pa_context_get_state(m_context) == PA_CONTEXT_READY &&
+           pa_stream_get_state(m_stream) == PA_STREAM_READY;
 }
 
 void PulseOutput::setPaused(bool paused) {
-    if (m_stream == nullptr) {
+    if (m_loop == nullptr) {
         return;
     }
-    const LoopLock lock(m_loop);
-    if (paused) {
-        m_playing = false;
-        if (m_retry != nullptr) {
-            pa_threaded_mainloop_get_api(m_loop)->time_restart(m_retry, nullptr);
+    m_deadlineUsec = pa_rtclock_now() + kAnswerBoundUsec;
+    bool lost = false;
+    {
+        const LoopLock lock(m_loop);
+        if (paused) {
+            if (!m_playing) {
+                // Corked already (or never started): nothing to ask of the server.
+                return;
+            }
+            m_playing = false;
+            if (m_retry != nullptr) {
+                pa_threaded_mainloop_get_api(m_loop)->time_restart(m_retry, nullptr);
+            }
+            lost = !streamReady() ||
+                   !answered(pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this));
+        } else if (streamReady()) {
+            // Written before the answer is awaited, so the sound starts at once.
+            pa_operation* uncork = pa_stream_cork(m_stream, 0, &PulseOutput::onAnswer, this);
+            m_playing = true;
+            writeWhatFits();
+            lost = !answered(uncork);
         }
-        pa_operation_unref(pa_stream_cork(m_stream, 1, nullptr, nullptr));
-        return;
+        // A stream that broke before the resume stays silent: the clip ends quietly and the next
+        // open() connects anew.
     }
-    if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
-        throw pulseFailure("Die Verbindung zum Tonserver ist abgerissen", m_context);
+    if (lost) {
+        shutDown();
+        if (!paused) {
+            throw pulseTimeout();
+        }
     }
-    m_playing = true;
-    pa_operation_unref(pa_stream_cork(m_stream, 0, nullptr, nullptr));
-    writeWhatFits();
 }
 
 void PulseOutput::discardAhead() {
-    if (m_stream == nullptr) {
+    if (m_loop == nullptr) {
         return;
     }
-    const LoopLock lock(m_loop);
-    pa_operation_unref(pa_stream_flush(m_stream, nullptr, nullptr));
-    writeWhatFits();
+    m_deadlineUsec = pa_rtclock_now() + kAnswerBoundUsec;
+    bool lost = false;
+    {
+        const LoopLock lock(m_loop);
+        if (streamReady()) {
+            pa_operation* flush = pa_stream_flush(m_stream, &PulseOutput::onAnswer, this);
+            writeWhatFits();
+            lost = !answered(flush);
+        }
+    }
+    if (lost) {
+        // The clip ends quietly; the next open() connects anew.
+        shutDown();
+    }
+}
+
+bool PulseOutput::answered(pa_operation* operation) {
+    if (operation == nullptr) {
+        return false;
+    }
+    waitFor([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+    const pa_operation_state_t state = pa_operation_get_state(operation);
+    if (state == PA_OPERATION_RUNNING) {
+        pa_operation_cancel(operation);
+    }
+    pa_operation_unref(operation);
+    return state == PA_OPERATION_DONE;
+}
+
+bool PulseOutput::waitFor(const std::function<bool()>& done) {
+    // A timed wait of our own: the loop's time events would wake its thread once more after the
+    // answer came, while the output is halted.
+    const pa_usec_t startUsec = pa_rtclock_now();
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> answer(m_answerMutex);
+            m_answerCame = false;
+        }
+        if (done()) {
+            return true;
+        }
+        const pa_usec_t nowUsec = pa_rtclock_now();
+        if (nowUsec >= m_deadlineUsec) {
+            return false;
+        }
+        const bool slow = nowUsec - startUsec >= kWaitingSliceUsec;
+        const pa_usec_t untilUsec = std::min<pa_usec_t>(
+            slow ? nowUsec + kWaitingSliceUsec : startUsec + kWaitingSliceUsec, m_deadlineUsec);
+        // The callbacks that answer run on the loop's thread, which needs the lock.
+        pa_threaded_mainloop_unlock(m_loop);
+        {
+            std::unique_lock<std::mutex> answer(m_answerMutex);
+            m_answerChanged.wait_for(answer, std::chrono::microseconds(untilUsec - nowUsec),
+                                     [this] { return m_answerCame; });
+        }
+        if (slow && m_waitingHandler) {
+            m_waitingHandler();
+        }
+        pa_threaded_mainloop_lock(m_loop);
+    }
+}
+
+void PulseOutput::answerCame() {
+    {
+        const std::lock_guard<std::mutex> answer(m_answerMutex);
+        m_answerCame = true;
+    }
+    m_answerChanged.notify_all();
 }
 
 void PulseOutput::writeWhatFits() {
@@ -178,7 +312,9 @@ void PulseOutput::writeWhatFits() {
             starved = true;
             break;
         }
-        pa_stream_write(m_stream, data, got * frameBytes, nullptr, 0, PA_SEEK_RELATIVE);
+        if (pa_stream_write(m_stream, data, got * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+            return;
+        }
         room -= got * frameBytes;
         if (got < frames) {
             starved = true;
@@ -206,6 +342,7 @@ void PulseOutput::shutDown() {
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
     m_loop = nullptr;
+    m_playing = false;
 }
 
 void PulseOutput::dropStream() {
@@ -233,11 +370,15 @@ void PulseOutput::disconnect() {
 }
 
 void PulseOutput::onContextState(pa_context* /*context*/, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->m_loop, 0);
+    static_cast<PulseOutput*>(self)->answerCame();
 }
 
 void PulseOutput::onStreamState(pa_stream* /*stream*/, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->m_loop, 0);
+    static_cast<PulseOutput*>(self)->answerCame();
+}
+
+void PulseOutput::onAnswer(pa_stream* /*stream*/, int /*success*/, void* self) {
+    static_cast<PulseOutput*>(self)->answerCame();
 }
 
 void PulseOutput::onWritable(pa_stream* /*stream*/, std::size_t /*bytes*/, void* self) {

@@ -1,23 +1,42 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
 
 #include "AudioOutput.h"
 
 struct pa_context;
 struct pa_mainloop_api;
+struct pa_operation;
 struct pa_stream;
 struct pa_threaded_mainloop;
 struct pa_time_event;
 struct timeval;
+
+// A sound server that is there but did not answer in time (stopped, or too busy): the sound card
+// behind it would hang the same way, so nobody falls back to it.
+class SoundServerTimeout final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A sound server through libpulse (PulseAudio, or the PulseAudio server of PipeWire). The server
 // holds a tenth of a second or so ahead, so the event thread wakes a few times a second to top it
 // up; a small pre-buffer lets the sound start quickly, a pause corks the stream at once, and a new
 // clip or a tempo change flushes what the server still held. The connection and the stream are made
 // at the first open(); while the stream is corked, the event thread sleeps on the server's socket.
+//
+// The server may go away, come back or freeze at any time. No call waits on it for longer than
+// kAnswerBoundSec: what does not answer by then counts as a lost connection. A lost connection ends
+// the clip quietly, and the next open() connects anew.
 class PulseOutput final : public AudioOutput {
 public:
+    static constexpr double kAnswerBoundSec = 1.5;
+
     PulseOutput() = default;
     ~PulseOutput() override;
     PulseOutput(const PulseOutput&) = delete;
@@ -26,6 +45,7 @@ public:
     void open(const AudioFormat& format, AudioSource& source) override;
     void setPaused(bool paused) override;
     void discardAhead() override;
+    void setWaitingHandler(std::function<void()> handler) override;
 
 private:
     static void onContextState(pa_context* context, void* self);
@@ -33,12 +53,23 @@ private:
     static void onWritable(pa_stream* stream, std::size_t bytes, void* self);
     static void onRetry(pa_mainloop_api* api, pa_time_event* event, const timeval* when,
                         void* self);
+    static void onAnswer(pa_stream* stream, int success, void* self);
 
     void connect();
+    bool connected() const;
     // Drops the stream and the connection and ends the loop's thread.
     void shutDown();
-    void makeStream(const AudioFormat& format);
     // The lock is held for these.
+    void openStream(const AudioFormat& format);
+    void makeStream(const AudioFormat& format);
+    bool streamReady() const;
+    // Waits for the server's answer to `operation` (and lets go of it); false when it did not come
+    // within the call's time or the connection broke.
+    bool answered(pa_operation* operation);
+    // Waits until `done` holds; false when the call's time is up first.
+    bool waitFor(const std::function<bool()>& done);
+    // On the loop's thread: the server answered or a state changed.
+    void answerCame();
     void writeWhatFits();
     void dropStream();
     void disconnect();
@@ -51,4 +82,11 @@ private:
     AudioFormat m_format;
     AudioSource* m_source = nullptr;
     bool m_playing = false;
+    // When the running call stops waiting on the server (the loop's real-time clock, µs).
+    std::uint64_t m_deadlineUsec = 0;
+    std::function<void()> m_waitingHandler;
+    // Wakes a waiting call.
+    std::mutex m_answerMutex;
+    std::condition_variable m_answerChanged;
+    bool m_answerCame = false;
 };

@@ -18,6 +18,10 @@ public:
                 m_server.open(format, source);
                 m_chosen = &m_server;
                 return;
+            } catch (const SoundServerTimeout&) {
+                // A server is there but frozen; SDL would reach it too and hang. The next open()
+                // asks the server again.
+                throw;
             } catch (const std::runtime_error& failure) {
                 m_serverFailure = failure.what();
                 m_chosen = &m_card;
@@ -43,6 +47,10 @@ public:
         if (m_chosen != nullptr) {
             m_chosen->discardAhead();
         }
+    }
+
+    void setWaitingHandler(std::function<void()> handler) override {
+        m_server.setWaitingHandler(std::move(handler));
     }
 
 private:

@@ -38,20 +38,24 @@ Game::Game(const GameDependencies& dependencies)
       m_seconds(std::make_unique<SecondsField>(dependencies.view)) {
     dependencies.random.seed(systemClockSeed());
     // Only mp1 plays. Its first snippet opens the output; when that fails, the game goes on
-    // without sound.
+    // without sound, told once per outage, and each new snippet tries the output again.
     dependencies.mp1.setOutputFailureHandler([&view = m_view](const QString& reason) {
         view.showBox(BoxStyle::Warning, QStringLiteral("Keine Tonausgabe"),
                      QStringLiteral("Es konnte keine Tonausgabe geöffnet werden, das Spiel läuft "
                                     "ohne Ton weiter.\r\n\r\nGrund: %1")
                          .arg(reason));
     });
+    // A sound server slow to answer holds up the round's set-up for a bounded time, during which
+    // the window paints and can be closed.
+    dependencies.mp1.setOutputWaitingHandler([&view = m_view] { view.serveWhileSettingUp(); });
     m_view.setQuizInput(this);
 }
 
 Game::~Game() {
     m_view.setQuizInput(nullptr);
-    // The handler names the view, which may go before the player does.
+    // The handlers name the view, which may go before the player does.
     m_state->mp1().setOutputFailureHandler(nullptr);
+    m_state->mp1().setOutputWaitingHandler(nullptr);
 }
 
 RoundController& Game::rounds() const {

@@ -28,7 +28,8 @@ public:
 
     virtual void setMousePointer(Pointer pointer) = 0;
     // Serves the pending events, without sleeping, as the window answers while a round is set
-    // up: it paints, and the game can be ended; every other input is dropped.
+    // up (a long read of the index, a sound server slow to answer): it paints, and the game can
+    // be ended; every other input is dropped.
     virtual void serveWhileSettingUp() = 0;
     // A modal box over the window; returns the button chosen.
     virtual MsgAnswer showBox(BoxStyle style, const QString& title, const QString& text) = 0;

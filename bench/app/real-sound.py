@@ -1,19 +1,27 @@
 #!/usr/bin/env python3
 """CPU and sound timing of the real game on a real sound server, against mpg123 in the same run.
 
-Starts a private PulseAudio daemon with a null sink (its own runtime folder and home, nothing of
-the machine's sound touched), starts the game on it, plays snippets by clicking as a player would
-(xdotool), and measures the game's CPU per thread from /proc/PID/task/*/stat and schedstat for:
-a snippet at rate 1, a snippet held at double speed with cmdSpeed, and 6 s on the quiz screen
-after the snippet has ended. Then `mpg123 -o pulse` plays the same file for the same seconds.
-The sink's monitor is recorded with parec throughout, for click -> first sound, cmdSpeed ->
-double tempo heard, and release -> silence.
+Starts a private sound server with a null sink (its own runtime folder and home, nothing of the
+machine's sound touched): PulseAudio, and PipeWire with WirePlumber and its PulseAudio service
+(pipewire-pulse, the sound server most desktops run), one after the other. On each it starts the
+game, plays snippets by clicking as a player would (xdotool), and measures the game's CPU per
+thread from /proc/PID/task/*/stat and schedstat for: a snippet at rate 1, a snippet held at double
+speed with cmdSpeed, and 6 s on the quiz screen after the snippet has ended. Then
+`mpg123 -o pulse` plays the same file for the same seconds on the same server. The sink's monitor
+is recorded with parec throughout, for click -> first sound (the first round after the start and
+the later ones apart), cmdSpeed -> double tempo heard, and release -> silence, and for underruns
+(a gap inside a burst of the song).
 
 Usage:
-  bench/app/real-sound.py build/bin/tonlotto [--sdl] [--runtime-dir DIR]
---sdl runs the game on SDL's PulseAudio driver instead of its own sound-server output. Without
+  bench/app/real-sound.py build/bin/tonlotto [--peer build/bench/tonlotto-as-recorded] [--sdl]
+                          [--format KIND] [--server pulseaudio|pipewire|both]
+--peer measures a second build of the game the same way in the same run, e.g. the one that plays
+every clip as recorded, for what matching the loudness costs.
+--sdl runs the game on SDL's PulseAudio driver instead of its own sound-server output.
+--format gives the game the song encoded by ffmpeg as KIND (m4a, adts, alac, wma, flac, wav, opus,
+vorbis) under its .mp3 name; mpg123 still plays the MP3 of the same song. Without
 DISPLAY the benchmark starts an Xvfb server of its own for the game.
-Takes a little over a minute per output; it is no test.
+Takes a little over a minute per output and server; it is no test.
 """
 import argparse
 import array
@@ -36,6 +44,8 @@ IDLE_SEC = 6.0
 # Tone bursts: on 60 ms, off 40 ms, so onsets come every 100 ms at rate 1 and every 50 ms at 2.
 BURST_ON_SEC, BURST_PERIOD_SEC = 0.06, 0.1
 SONG_SEC = 60
+# Rounds after the long one, each timed for its click, tempo change and release.
+LATER_ROUNDS = 6
 
 
 def twips(v):
@@ -170,6 +180,14 @@ def double_tempo_heard(rec, pressed):
     return None
 
 
+def dropouts(rec, start, end, rate):
+    """Underruns between two wall times: bursts of the song that came shorter than they are at
+    `rate` (a gap in the sound splits a burst), besides the first and the last one."""
+    times = edges(rec, start, end, quiet_ms=2)
+    lengths = [b - a for a, b in zip(times[0::2], times[1::2])][1:-1]
+    return sum(1 for length in lengths if length < 0.75 * BURST_ON_SEC / rate), len(lengths)
+
+
 def ms_or_none(event, start):
     if isinstance(event, tuple):
         return (event[0] - start) * 1000, (event[1] - start) * 1000
@@ -225,6 +243,9 @@ def report(what, rows, gone, peer=None):
 
 
 XDOTOOL_MS = []
+# When each xdotool call started; its events reach the game early in the call, which may return
+# much later.
+XDOTOOL_STARTS = {}
 
 
 def xdo(*args):
@@ -233,12 +254,26 @@ def xdo(*args):
     subprocess.run(["xdotool", *args], check=True)
     done = time.monotonic()
     XDOTOOL_MS.append((done - start) * 1000)
+    XDOTOOL_STARTS[done] = start
     return done
 
 
 def click(window, at, button_action="click"):
     x, y = at
     return xdo("mousemove", "--window", window, str(x), str(y), button_action, "1")
+
+
+# ffmpeg's encoder and container for each --format.
+FORMATS = {
+    "m4a": ["-c:a", "aac", "-b:a", "160k", "-f", "ipod"],
+    "adts": ["-c:a", "aac", "-b:a", "160k", "-f", "adts"],
+    "alac": ["-c:a", "alac", "-f", "ipod"],
+    "wma": ["-c:a", "wmav2", "-b:a", "160k", "-f", "asf"],
+    "flac": ["-c:a", "flac", "-f", "flac"],
+    "wav": ["-c:a", "pcm_s16le", "-f", "wav"],
+    "opus": ["-c:a", "libopus", "-b:a", "96k", "-f", "ogg"],
+    "vorbis": ["-c:a", "libvorbis", "-f", "ogg"],
+}
 
 
 def make_song(folder):
@@ -254,25 +289,95 @@ def make_song(folder):
     periods = int(SONG_SEC / BURST_PERIOD_SEC)
     subprocess.run(["sox", *([burst, gap] * periods), wav], check=True)
     subprocess.run(["lame", "--quiet", "-b", "128", wav, mp3], check=True)
-    return mp3
+    return mp3, wav
 
 
-def start_server(runtime, env):
-    os.makedirs(runtime, mode=0o700, exist_ok=True)
-    server = subprocess.Popen(
-        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-         "-L", "module-null-sink sink_name=tonlotto_bench",
-         "-L", "module-native-protocol-unix auth-anonymous=1",
-         "-L", "module-always-sink"],
-        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def encode_as(wav, kind, folder):
+    """The song as `kind` under an .mp3 name, for the game."""
+    song = os.path.join(folder, "Bench - Takt (" + kind + ").mp3")
+    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav, *FORMATS[kind], song],
+                   check=True)
+    return song
+
+
+class PulseAudioServer:
+    name = "PulseAudio"
+
+    def __init__(self, runtime, env):
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        self.procs = [subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "-L", "module-null-sink sink_name=tonlotto_bench",
+             "-L", "module-native-protocol-unix auth-anonymous=1",
+             "-L", "module-always-sink"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+        wait_for_pulse(env, self)
+        subprocess.run(["pactl", "set-default-sink", "tonlotto_bench"], env=env, check=True)
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            proc.terminate()
+            proc.wait()
+
+
+class PipeWireServer(PulseAudioServer):
+    """PipeWire, WirePlumber and pipewire-pulse with their own runtime folder and a D-Bus session
+    of their own (WirePlumber needs one); WirePlumber is told to leave the machine's devices
+    alone, so the only sink is the null sink."""
+    name = "PipeWire"
+
+    def __init__(self, runtime, env):
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        config = os.path.join(env["HOME"], ".config", "wireplumber")
+        for part, lines in (("main.lua.d", ["alsa_monitor.enabled = false",
+                                            "v4l2_monitor.enabled = false",
+                                            "libcamera_monitor.enabled = false"]),
+                            ("bluetooth.lua.d", ["bluez_monitor.enabled = false"])):
+            os.makedirs(os.path.join(config, part), exist_ok=True)
+            with open(os.path.join(config, part, "60-tonlotto-bench.lua"), "w") as f:
+                f.write("\n".join(lines) + "\n")
+        env["PIPEWIRE_RUNTIME_DIR"] = runtime
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(runtime, "bus")
+        quiet = {"env": env, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        self.procs = [subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                        "--address=" + env["DBUS_SESSION_BUS_ADDRESS"]], **quiet)]
+        for _ in range(200):
+            if os.path.exists(os.path.join(runtime, "bus")):
+                break
+            time.sleep(0.01)
+        self.procs.append(subprocess.Popen(["pipewire"], **quiet))
+        for _ in range(200):
+            if os.path.exists(os.path.join(runtime, "pipewire-0")):
+                break
+            time.sleep(0.01)
+        self.procs.append(subprocess.Popen(["wireplumber"], **quiet))
+        self.procs.append(subprocess.Popen(["pipewire-pulse"], **quiet))
+        wait_for_pulse(env, self)
+        subprocess.run(["pw-cli", "create-node", "adapter",
+                        "{ factory.name=support.null-audio-sink node.name=tonlotto_bench "
+                        "media.class=Audio/Sink object.linger=true audio.position=[FL FR] "
+                        "audio.rate=44100 }"], env=env, check=True, stdout=subprocess.DEVNULL)
+        for _ in range(200):
+            sinks = subprocess.run(["pactl", "list", "short", "sinks"], env=env,
+                                   capture_output=True, text=True).stdout
+            if "tonlotto_bench" in sinks:
+                break
+            time.sleep(0.05)
+        subprocess.run(["pactl", "set-default-sink", "tonlotto_bench"], env=env, check=True)
+
+
+def wait_for_pulse(env, server):
     for _ in range(200):
         if subprocess.run(["pactl", "info"], env=env, stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL).returncode == 0:
-            subprocess.run(["pactl", "set-default-sink", "tonlotto_bench"], env=env, check=True)
-            return server
+            return
         time.sleep(0.05)
-    server.kill()
-    sys.exit("the sound server did not start")
+    server.stop()
+    sys.exit(f"{server.name} did not start")
+
+
+SERVERS = {"pulseaudio": [PulseAudioServer], "pipewire": [PipeWireServer],
+           "both": [PulseAudioServer, PipeWireServer]}
 
 
 def start_display():
@@ -308,47 +413,60 @@ def run_game(game, env, folder, rec, sdl):
     proc = subprocess.Popen([game], cwd=folder, env=genv)
     window = wait_for_window(proc.pid)
     time.sleep(1.0)
-    print(f"== game on {'SDL (PulseAudio driver)' if sdl else 'its sound-server output'}")
     # The welcome screen, nothing played yet.
-    rows, gone = measure(proc.pid, IDLE_SEC / 2)
-    report("welcome screen", rows, gone)
+    results = {"welcome": measure(proc.pid, IDLE_SEC / 2)}
 
-    # A long snippet: type its seconds into txtSek once the quiz screen is up.
-    click(window, CMD_RECHTS)
+    # The first round connects to the server. Then a long snippet: type its seconds into txtSek
+    # once the quiz screen is up.
+    first = click(window, CMD_RECHTS)
     time.sleep(0.5)
     click(window, TXT_SEK)
     xdo("key", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace")
     xdo("type", str(SNIPPET_SEC))
     time.sleep(5.0)  # the first, short snippet ends
-    results = {}
     clicked = click(window, CMD_RECHTS)
     time.sleep(1.0)
+    rate1 = time.monotonic()
     results["rate 1"] = measure(proc.pid, WINDOW_SEC)
+    results["dropouts at rate 1"] = (rate1, time.monotonic(), 1.0)
     pressed = click(window, CMD_SPEED, "mousedown")
     time.sleep(0.5)
+    double = time.monotonic()
     results["double"] = measure(proc.pid, WINDOW_SEC)
+    results["dropouts at double speed"] = (double, time.monotonic(), 2.0)
     released = click(window, CMD_SPEED, "mouseup")
     time.sleep(SNIPPET_SEC + 0.5)  # the rest of the wait, silent
     results["idle"] = measure(proc.pid, IDLE_SEC)
 
-    timing = {"click -> sound": [ms_or_none(first_sound(rec, clicked), clicked)],
+    timing = {"first round after the start: click -> sound": [ms_or_none(first_sound(rec, first),
+                                                                         first)],
+              "later rounds: click -> sound": [ms_or_none(first_sound(rec, clicked), clicked)],
+              "first round, from the xdotool call's start": [
+                  ms_or_none(first_sound(rec, first), XDOTOOL_STARTS[first])],
+              "later rounds, from the xdotool call's start": [
+                  ms_or_none(first_sound(rec, clicked), XDOTOOL_STARTS[clicked])],
               "cmdSpeed -> double tempo heard": [ms_or_none(double_tempo_heard(rec, pressed),
                                                             pressed)],
               "release -> silent": [ms_or_none(silent_from(rec, released), released)]}
-    # Two more rounds for the medians: click, hold cmdSpeed a moment, release.
-    for _ in range(2):
+    # More rounds for the medians: click, hold cmdSpeed a moment, release.
+    for _ in range(LATER_ROUNDS):
         clicked = click(window, CMD_RECHTS)
         time.sleep(1.0)
         pressed = click(window, CMD_SPEED, "mousedown")
         time.sleep(1.0)
         released = click(window, CMD_SPEED, "mouseup")
         time.sleep(0.5)
-        timing["click -> sound"].append(ms_or_none(first_sound(rec, clicked), clicked))
+        timing["later rounds: click -> sound"].append(
+            ms_or_none(first_sound(rec, clicked), clicked))
+        timing["later rounds, from the xdotool call's start"].append(
+            ms_or_none(first_sound(rec, clicked), XDOTOOL_STARTS[clicked]))
         timing["cmdSpeed -> double tempo heard"].append(
             ms_or_none(double_tempo_heard(rec, pressed), pressed))
         timing["release -> silent"].append(ms_or_none(silent_from(rec, released), released))
     proc.send_signal(signal.SIGTERM)
     proc.wait()
+    for what in ("dropouts at rate 1", "dropouts at double speed"):
+        results[what] = dropouts(rec, *results[what])
     if os.environ.get("BENCH_DUMP"):
         with open(os.environ["BENCH_DUMP"], "w") as f:
             f.write(f"{len(rec.samples)} {clicked} {pressed} {released}\n")
@@ -356,71 +474,115 @@ def run_game(game, env, folder, rec, sdl):
     return results, timing
 
 
-def run_mpg123(song, env, seconds):
+def run_mpg123(song, env, seconds, rec):
     proc = subprocess.Popen(["mpg123", "-q", "-o", "pulse", song], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)
+    start = time.monotonic()
     rows, gone = measure(proc.pid, seconds)
     proc.kill()
     proc.wait()
-    return rows, gone
+    return rows, gone, dropouts(rec, start, time.monotonic(), 1.0)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("game")
-    parser.add_argument("--sdl", action="store_true")
-    parser.add_argument("--runtime-dir")
-    args = parser.parse_args()
-    for tool in ("pulseaudio", "pactl", "parec", "mpg123", "xdotool", "sox", "lame", "Xvfb"):
-        if shutil.which(tool) is None:
-            sys.exit(f"{tool} is missing (scripts/install-deps --tests installs it)")
-    game = os.path.abspath(args.game)
-    display, display_server = os.environ.get("DISPLAY"), None
-    if not display:
-        display_server, display = start_display()
-        os.environ["DISPLAY"] = display  # for xdotool
-
-    with tempfile.TemporaryDirectory(prefix="tonlotto-sound-") as folder:
-        runtime = args.runtime_dir or os.path.join(folder, "runtime")
-        home = os.path.join(folder, "home")
-        os.makedirs(home)
-        env = {"PATH": os.environ["PATH"], "DISPLAY": display, "HOME": home,
-               "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
-        server = start_server(runtime, env)
-        try:
-            song = make_song(folder)
-            with open(os.path.join(folder, "TonLotto.idx"), "wb") as index:
-                index.write((song + "\r\n").encode() * 3)
-            rec = Recorder(env)
-            time.sleep(0.5)
-            results, timing = run_game(game, env, folder, rec, args.sdl)
-            peer_rows, peer_gone = run_mpg123(song, env, WINDOW_SEC)
-            rec.stop()
-        finally:
-            server.terminate()
-            server.wait()
-            if display_server is not None:
-                display_server.terminate()
-                display_server.wait()
-
-    print(f"== the same {WINDOW_SEC:.0f} s, same file, same server")
-    peer = report("mpg123 -o pulse", peer_rows, peer_gone)
-    report("game, snippet at rate 1", *results["rate 1"], peer=peer)
-    report("game, snippet held at double speed", *results["double"], peer=peer)
-    report(f"game, quiz screen {IDLE_SEC:.0f} s after the snippet ended", *results["idle"])
+def print_timing(timing):
     for what, values in timing.items():
         brackets = [v for v in values if isinstance(v, tuple)]
         found = [v[0] if isinstance(v, tuple) else v for v in values if v is not None]
         shown = ", ".join("not found" if v is None else f"{v:.1f}" for v in
                           (v[0] if isinstance(v, tuple) else v for v in values))
         median = f"median {statistics.median(found):.1f} ms" if found else "not found"
+        if len(values) == 1:
+            median = shown + " ms" if found else "not found"
+            shown = None
         extra = ""
         if brackets:
             extra = "; not yet heard at " + ", ".join(f"{b[1]:.1f}" for b in brackets) + " ms"
-        print(f"{what}: {median} ({shown}{extra})")
+        print(f"{what}: {median}" + (f" ({shown}{extra})" if shown else ""))
+
+
+def run_on(server_kind, games, song_folder, song, display, sdl):
+    """Everything on one private server: each game in turn, then mpg123."""
+    with tempfile.TemporaryDirectory(prefix="tonlotto-sound-") as folder:
+        runtime = os.path.join(folder, "runtime")
+        home = os.path.join(folder, "home")
+        os.makedirs(home)
+        env = {"PATH": os.environ["PATH"], "DISPLAY": display, "HOME": home,
+               "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
+        server = server_kind(runtime, env)
+        try:
+            rec = Recorder(env)
+            time.sleep(0.5)
+            game_runs = [(game, *run_game(game, env, song_folder, rec, sdl)) for game in games]
+            peer = run_mpg123(song, env, WINDOW_SEC, rec)
+            rec.stop()
+        finally:
+            server.stop()
+    return game_runs, peer
+
+
+def print_run(server_kind, game, sdl, results, timing, peer_run):
+    peer_rows, peer_gone, peer_dropouts = peer_run
+    print(f"== {server_kind.name}: {game} on "
+          f"{'SDL (PulseAudio driver)' if sdl else 'its sound-server output'}; "
+          f"the same {WINDOW_SEC:.0f} s, same file, same server for mpg123")
+    report("welcome screen", *results["welcome"])
+    peer = report("mpg123 -o pulse", peer_rows, peer_gone)
+    report("game, snippet at rate 1", *results["rate 1"], peer=peer)
+    report("game, snippet held at double speed", *results["double"], peer=peer)
+    report(f"game, quiz screen {IDLE_SEC:.0f} s after the snippet ended", *results["idle"])
+    print_timing(timing)
+    for what in ("dropouts at rate 1", "dropouts at double speed"):
+        count, bursts = results[what]
+        print(f"{what}: {count} of {bursts} bursts cut short")
+    # At double speed the tempo stage itself reshapes bursts, so that count has no zero to reach;
+    # compare it between servers and builds, not with mpg123.
+    print(f"mpg123 dropouts: {peer_dropouts[0]} of {peer_dropouts[1]} bursts cut short")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("game")
+    parser.add_argument("--peer")
+    parser.add_argument("--sdl", action="store_true")
+    parser.add_argument("--format", choices=sorted(FORMATS))
+    parser.add_argument("--server", choices=sorted(SERVERS), default="both")
+    args = parser.parse_args()
+    tools = ["pactl", "parec", "mpg123", "xdotool", "sox", "lame", "ffmpeg", "Xvfb"]
+    if args.server != "pipewire":
+        tools.append("pulseaudio")
+    if args.server != "pulseaudio":
+        tools += ["pipewire", "wireplumber", "pipewire-pulse", "pw-cli", "dbus-daemon"]
+    for tool in tools:
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} is missing (scripts/install-deps --tests installs it)")
+    games = [os.path.abspath(g) for g in (args.game, args.peer) if g]
+    display, display_server = os.environ.get("DISPLAY"), None
+    if not display:
+        display_server, display = start_display()
+        os.environ["DISPLAY"] = display  # for xdotool
+
+    try:
+        with tempfile.TemporaryDirectory(prefix="tonlotto-song-") as song_folder:
+            song, wav = make_song(song_folder)
+            played = encode_as(wav, args.format, song_folder) if args.format else song
+            with open(os.path.join(song_folder, "TonLotto.idx"), "wb") as index:
+                index.write((played + "\r\n").encode() * 3)
+            runs = [(kind, run_on(kind, games, song_folder, song, display, args.sdl))
+                    for kind in SERVERS[args.server]]
+    finally:
+        if display_server is not None:
+            display_server.terminate()
+            display_server.wait()
+    print(f"(the game plays {'the MP3' if not args.format else args.format + ' under the .mp3 name'}"
+          f", mpg123 the MP3 of the same song)")
+    for kind, (game_runs, peer) in runs:
+        for game, results, timing in game_runs:
+            print_run(kind, os.path.relpath(game), args.sdl, results, timing, peer)
     print(f"(times count from when xdotool returned; one xdotool call took "
-          f"{statistics.median(XDOTOOL_MS):.1f} ms in the median)")
+          f"{statistics.median(XDOTOOL_MS):.1f} ms in the median; load average "
+          f"{os.getloadavg()[0]:.1f} on {os.cpu_count()} cores)")
+
 
 if __name__ == "__main__":
     main()

@@ -1,19 +1,24 @@
-// Lists a tree of 200,000 files in 2,000 folders (one in ten an MP3) with tonlotto-list and with
-// `find DIR -type f -iname '*.mp3'`, alternating, warm cache, and prints the median wall times,
-// their ratio and the listing's peak memory.
+// Lists a tree of MP3 and other files (100 per folder, one in ten an MP3) with tonlotto-list and
+// with its peers: GNU find, bfs, fdfind and the floor (ListingFloor: a plain single-threaded
+// openat + getdents64 walk). Each runs on one CPU, then on all CPUs this process may use; the
+// runs alternate between the programs, the cache is warm, and the medians and their ratios are
+// printed, with the listing's peak memory. Every program must list the same paths as find.
+//
+//   ListingBench [FILES [RUNS]]        (200,000 files and 9 runs unless told)
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,20 +30,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kArtists = 40;
-constexpr int kAlbumsPerArtist = 49;  // 40 + 40 * 49 = 2,000 folders
-constexpr int kFiles = 200'000;
-constexpr int kRuns = 9;
+constexpr int kAlbumsPerArtist = 49;  // 50 folders per artist, 100 files per folder
 
 void touch(const fs::path& file) {
-    std::ofstream{file};
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        throw std::runtime_error("cannot create " + file.string());
+    }
+    ::close(descriptor);
 }
 
 // Spreads the files evenly over all folders; every tenth file is an MP3, every third of those
 // spelled ".MP3".
-int makeTree(const fs::path& root) {
+int makeTree(const fs::path& root, int files) {
+    const int artists = std::max(files / 5000, 1);
     std::vector<fs::path> folders;
-    for (int artist = 0; artist < kArtists; ++artist) {
+    for (int artist = 0; artist < artists; ++artist) {
         const fs::path artistFolder = root / ("Artist " + std::to_string(artist));
         folders.push_back(artistFolder);
         for (int album = 0; album < kAlbumsPerArtist; ++album) {
@@ -49,7 +56,7 @@ int makeTree(const fs::path& root) {
         fs::create_directories(folder);
     }
     int mp3s = 0;
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < files; ++i) {
         const fs::path& folder = folders[static_cast<std::size_t>(i) % folders.size()];
         std::string name = "Track " + std::to_string(i);
         if (i % 10 == 0) {
@@ -100,10 +107,18 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-std::multiset<std::string> linesOf(const fs::path& file, bool crlf) {
-    std::ifstream in(file, std::ios::binary);
-    std::multiset<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
+std::set<std::string> linesOf(const fs::path& file, bool crlf) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) {
+        throw std::runtime_error("cannot read " + file.string());
+    }
+    std::set<std::string> lines;
+    std::string line;
+    for (int c; (c = std::fgetc(in)) != EOF;) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
         if (crlf) {
             if (line.empty() || line.back() != '\r') {
                 throw std::runtime_error("line without CR LF: " + line);
@@ -111,64 +126,147 @@ std::multiset<std::string> linesOf(const fs::path& file, bool crlf) {
             line.pop_back();
         }
         lines.insert(line);
+        line.clear();
     }
+    std::fclose(in);
     return lines;
+}
+
+struct Program {
+    Program(std::string name, std::vector<std::string> command, fs::path output, bool crlf = false)
+        : name(std::move(name)),
+          command(std::move(command)),
+          output(std::move(output)),
+          crlf(crlf) {}
+
+    std::string name;
+    std::vector<std::string> command;
+    fs::path output;  // where its list ends up
+    bool crlf;
+    std::vector<double> seconds;
+    long peakKiB = 0;
+};
+
+// Runs every program once per round, in an order that turns each round, and keeps their times.
+void measure(std::vector<Program>& programs, int runs, const fs::path& cwd) {
+    for (Program& program : programs) {
+        program.seconds.clear();
+        program.peakKiB = 0;
+    }
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            Program& program = programs[(i + static_cast<std::size_t>(run)) % programs.size()];
+            const Run result = runTo(program.command, cwd / (program.name + ".out"), cwd);
+            program.seconds.push_back(result.seconds);
+            program.peakKiB = std::max(program.peakKiB, result.peakKiB);
+        }
+    }
+}
+
+void setCpus(const cpu_set_t& cpus) {
+    if (sched_setaffinity(0, sizeof(cpus), &cpus) != 0) {
+        throw std::runtime_error("cannot set the CPUs");
+    }
+}
+
+void printPhase(const char* title, std::vector<Program>& programs) {
+    std::map<std::string, double> medians;
+    for (const Program& program : programs) {
+        medians[program.name] = median(program.seconds);
+    }
+    const double listing = medians.at("tonlotto-list");
+    std::printf("\n%s\n", title);
+    for (const Program& program : programs) {
+        std::printf("  %-14s median %8.1f ms   listing / it %5.2f\n", program.name.c_str(),
+                    medians[program.name] * 1000, listing / medians[program.name]);
+    }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int files = argc > 1 ? std::atoi(argv[1]) : 200'000;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
+    if (files <= 0 || runs <= 0) {
+        std::fputs("usage: ListingBench [FILES [RUNS]]\n", stderr);
+        return 2;
+    }
     const fs::path work =
         fs::temp_directory_path() / ("tonlotto-listing-bench-" + std::to_string(getpid()));
     const fs::path tree = work / "tree";
     const fs::path out = work / "out";
     fs::create_directories(out);
     try {
-        std::printf("making %d files in %d folders...\n", kFiles,
-                    kArtists * (kAlbumsPerArtist + 1));
-        const int mp3s = makeTree(tree);
+        const int folders = std::max(files / 5000, 1) * (kAlbumsPerArtist + 1);
+        std::printf("making %d files in %d folders...\n", files, folders);
+        const int mp3s = makeTree(tree, files);
 
-        const std::string lister = std::string(TONLOTTO_BIN_DIR) + "/tonlotto-list";
-        const std::vector<std::string> listing{lister, tree.string() + "/"};
-        const std::vector<std::string> find{"/usr/bin/find", tree.string(), "-type", "f",
-                                            "-iname",        "*.mp3"};
-        const fs::path findOut = out / "find.txt";
-        const fs::path listingOut = out / "listing-stdout.txt";
+        const std::string bin = TONLOTTO_BIN_DIR;
+        const std::string bench = fs::canonical("/proc/self/exe").parent_path().string();
+        std::vector<Program> programs = {
+            {"tonlotto-list",
+             {bin + "/tonlotto-list", tree.string() + "/"},
+             out / "TonLotto.idx",
+             true},
+            {"floor", {bench + "/ListingFloor", tree.string()}, out / "floor.out"},
+            {"find",
+             {"/usr/bin/find", tree.string(), "-type", "f", "-iname", "*.mp3"},
+             out / "find.out"},
+            {"bfs",
+             {"/usr/bin/bfs", tree.string(), "-type", "f", "-iname", "*.mp3"},
+             out / "bfs.out"},
+            {"fdfind",
+             {"/usr/bin/fdfind", "--unrestricted", "--type", "f", "--extension", "mp3", ".",
+              tree.string()},
+             out / "fdfind.out"},
+        };
 
-        // Warm the cache, then check that both give the same files.
-        runTo(find, findOut, out);
-        runTo(listing, listingOut, out);
-        auto listed = linesOf(out / "TonLotto.idx", true);
-        auto found = linesOf(findOut, false);
-        if (listed.size() != static_cast<std::size_t>(mp3s) || found.size() != listed.size()) {
-            std::printf("MISMATCH: %zu listed, %zu found by find, %d made\n", listed.size(),
-                        found.size(), mp3s);
+        // Warm the cache, then check that all give the same files as find. The peak memory that
+        // the system reports for a child counts the memory of this program up to the child's start,
+        // so it is taken from this first run, before this program holds the lists.
+        measure(programs, 1, out);
+        const long listingPeakKiB = programs[0].peakKiB;
+        const auto found = linesOf(out / "find.out", false);
+        if (found.size() != static_cast<std::size_t>(mp3s)) {
+            std::printf("MISMATCH: find found %zu, %d made\n", found.size(), mp3s);
             return 1;
         }
-        for (const auto& path : found) {
-            if (!listed.contains(path)) {
-                std::printf("MISMATCH: %s not listed\n", path.c_str());
+        for (const Program& program : programs) {
+            const auto listed = linesOf(program.output, program.crlf);
+            if (listed != found) {
+                std::printf("MISMATCH: %s lists %zu paths, not the %zu of find\n",
+                            program.name.c_str(), listed.size(), found.size());
                 return 1;
             }
         }
+        std::printf("MP3 files, the same for every program: %d; %d runs each, alternating\n", mp3s,
+                    runs);
 
-        std::vector<double> listingTimes;
-        std::vector<double> findTimes;
-        long peakKiB = 0;
-        for (int run = 0; run < kRuns; ++run) {
-            const Run listed = runTo(listing, listingOut, out);
-            listingTimes.push_back(listed.seconds);
-            peakKiB = std::max(peakKiB, listed.peakKiB);
-            findTimes.push_back(runTo(find, findOut, out).seconds);
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        if (sched_getaffinity(0, sizeof(all), &all) != 0) {
+            throw std::runtime_error("cannot read the CPUs");
         }
-        const double listingMedian = median(listingTimes);
-        const double findMedian = median(findTimes);
-        std::printf("MP3 files listed: %d\n", mp3s);
-        std::printf("tonlotto-list median: %.1f ms (%d runs)\n", listingMedian * 1000, kRuns);
-        std::printf("find median:          %.1f ms (%d runs)\n", findMedian * 1000, kRuns);
-        std::printf("ratio listing/find:   %.2f (target at most 1.0)\n",
-                    listingMedian / findMedian);
-        std::printf("tonlotto-list peak memory: %ld KiB\n", peakKiB);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        setCpus(one);
+        measure(programs, runs, out);
+        printPhase("one CPU (goal: listing / floor at most 1.2, listing / find at most 0.75)",
+                   programs);
+        setCpus(all);
+        measure(programs, runs, out);
+        char title[160];
+        std::snprintf(title, sizeof title,
+                      "all %d CPUs (goal: listing / find at most 0.3, ahead of bfs and fdfind)",
+                      CPU_COUNT(&all));
+        printPhase(title, programs);
+        std::printf("\ntonlotto-list peak memory: at most %ld KiB\n", listingPeakKiB);
     } catch (const std::exception& failure) {
         std::printf("benchmark failed: %s\n", failure.what());
         fs::remove_all(work);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "player/MediaPlayer.h"
 #include "player/SdlOutput.h"
 #include "tests/support/Mp3Fixtures.h"
+#include "tests/support/SoundFileFixtures.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -101,6 +103,69 @@ void cpuPerSecond(const std::string& clip, double rate, const char* what) {
                 100.0 * cpu / wall);
 }
 
+// setFileName alone, and setFileName + play() until the first sample is there to take.
+struct OpenCost {
+    double openMs;
+    double firstSampleMs;
+};
+
+OpenCost openCost(const std::string& clip) {
+    auto output = std::make_unique<CaptureOutput>(1000.0);
+    CaptureOutput* capture = output.get();
+    MediaPlayer player(std::move(output));
+    std::vector<double> opens;
+    std::vector<double> firsts;
+    for (int i = 0; i < 101; ++i) {
+        player.halt();
+        capture->clearRecording();
+        const auto start = Clock::now();
+        player.setFileName(clip);
+        opens.push_back(ms(Clock::now() - start));
+        player.play();
+        capture->waitForFrames(1, 2s);
+        firsts.push_back(ms(*capture->firstFrameTime() - start));
+    }
+    // The first run opens the output.
+    opens.erase(opens.begin());
+    firsts.erase(firsts.begin());
+    return {median(opens), median(firsts)};
+}
+
+// What opening a song costs in each format (sniff, open, probe and the first decoded stretch),
+// against an MP3 of the same tone measured in the same run.
+void openCostPerFormat(const std::filesystem::path& d, const std::string& mp3) {
+    struct Format {
+        const char* label;
+        SoundFileKind kind;
+    };
+    const Format formats[] = {
+        {"AAC in M4A", SoundFileKind::AacM4a},
+        {"ADTS AAC", SoundFileKind::AdtsAac},
+        {"ALAC in M4A", SoundFileKind::AlacM4a},
+        {"WMA", SoundFileKind::Wma},
+        {"FLAC", SoundFileKind::Flac},
+        {"WAV", SoundFileKind::Wav},
+        {"Ogg Opus", SoundFileKind::OggOpus},
+        {"Ogg Vorbis", SoundFileKind::OggVorbis},
+        {"chained Ogg", SoundFileKind::ChainedOgg},
+    };
+    const OpenCost peer = openCost(mp3);
+    std::printf("MP3 128 kbit/s: setFileName median %.3f ms; + play() to first sample %.3f ms\n",
+                peer.openMs, peer.firstSampleMs);
+    for (const Format& f : formats) {
+        const ToneShape tone{.hz = 440.0, .seconds = 8.0};
+        const std::string clip = makeToneSoundFile(d, std::string("open-") + f.label + ".mp3",
+                                                   f.kind, tone, "Herbert Grönemeyer", "Männer")
+                                     .string();
+        const OpenCost cost = openCost(clip);
+        std::printf(
+            "%s: setFileName median %.3f ms (%.2f x the MP3); + play() to first sample %.3f ms "
+            "(%.2f x)\n",
+            f.label, cost.openMs, cost.openMs / peer.openMs, cost.firstSampleMs,
+            cost.firstSampleMs / peer.firstSampleMs);
+    }
+}
+
 void tagReading(const std::vector<std::string>& clips) {
     MediaPlayer id3(makeSdlOutput());
     std::vector<double> runs;
@@ -145,5 +210,6 @@ int main(int argc, char** argv) {
     cpuPerSecond(vbr, 1.0, "44.1 kHz stereo VBR");
     tagReading({a, b});
     tagReading({big});
+    openCostPerFormat(d, a);
     return 0;
 }

@@ -90,11 +90,16 @@ int main(int argc, char** argv) {
         {SoundFileKind::OggOpus, {440.0, 0.3, 0.05, 48000, 2}},
         {SoundFileKind::OggOpus, {523.0, 0.2, 0.0, 16000, 1}},
         {SoundFileKind::OggOpus, {660.0, 0.1, 0.0, 48000, 2}, TagPlace::Id3v2Ahead},
+        {SoundFileKind::AacM4a, {440.0, 0.2, 0.0, 44100, 2}},
+        {SoundFileKind::AdtsAac, {523.0, 0.2, 0.0, 22050, 1}},
+        {SoundFileKind::AlacM4a, {660.0, 0.1, 0.0, 16000, 2}},
+        {SoundFileKind::Wma, {330.0, 0.2, 0.0, 22050, 1}},
+        {SoundFileKind::ChainedOgg, {880.0, 0.3, 0.0, 22050, 2}},
     };
     for (const OtherSong& other : others) {
         const std::string name = "seed" + std::to_string(n++) + ".mp3";
-        const fs::path song =
-            makeToneSoundFile(songs, name, other.kind, other.tone, "Interpret", "Titel");
+        const fs::path song = makeToneSoundFile(songs, name, other.kind, other.tone, "Interpret",
+                                                "Titel", other.tags);
         for (const char* fuzzer : {"FuzzPlayerOpen", "FuzzClipTags"}) {
             fs::copy_file(song, root / fuzzer / name, fs::copy_options::overwrite_existing);
         }

@@ -7,11 +7,15 @@
 #include <sstream>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "index/FolderWalk.h"
@@ -23,11 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The index's lines; fails the test unless every line, the last one too, ends in CR LF and no
-// other CR or LF stands in the file.
-std::multiset<std::string> indexLines(const fs::path& file) {
-    const std::string bytes = readBytes(file);
-    std::multiset<std::string> lines;
+// Index lines into `lines`; fails the test unless every line, the last one too, ends in CR LF and
+// no other CR stands in them (a lone LF stays inside its line).
+void addLines(std::string_view bytes, std::multiset<std::string>& lines) {
     std::size_t start = 0;
     while (start < bytes.size()) {
         const auto end = bytes.find("\r\n", start);
@@ -35,17 +37,28 @@ std::multiset<std::string> indexLines(const fs::path& file) {
             ADD_FAILURE() << "last line without CR LF: " << bytes.substr(start);
             break;
         }
-        const std::string line = bytes.substr(start, end - start);
-        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        const std::string line(bytes.substr(start, end - start));
+        EXPECT_EQ(line.find('\r'), std::string::npos) << line;
         lines.insert(line);
         start = end + 2;
     }
+}
+
+std::multiset<std::string> indexLines(const fs::path& file) {
+    std::multiset<std::string> lines;
+    addLines(readBytes(file), lines);
     return lines;
 }
 
+// A walk's handler that collects the lines it is handed.
+FolderWalk::FoundHandler collectInto(std::multiset<std::string>& found) {
+    return [&found](std::string_view lines) { addLines(lines, found); };
+}
+
 // A tree with everything a listing can get wrong: letter case, hidden entries, a folder named
-// like an MP3, links (to files, to folders, dangling, in a loop), names that a shell or a line
-// format would mangle, and names that cannot stand on one line.
+// like an MP3, links (to files, to folders, dangling, in a loop), special files under MP3 names,
+// names that a shell or a line format would mangle, and names with a CR that cannot stand on
+// one line.
 struct FixtureTree {
     explicit FixtureTree(const fs::path& root) : root(root) {
         const std::vector<std::string> listed = {
@@ -68,6 +81,8 @@ struct FixtureTree {
             "e.mp3",
             "caf\xe9 latin1.mp3",
             "\x81\x94 oem/lied.mp3",
+            "line\nfeed.mp3",
+            "new\nline/inner.mp3",
         };
         for (const auto& name : listed) {
             makeFile(root / name);
@@ -80,10 +95,14 @@ struct FixtureTree {
         makeFile(root / (deep + "bottom.mp3"));
         expected.insert((root / (deep + "bottom.mp3")).string());
 
-        for (const char* name : {"notes.txt", "song.mp3.bak", "mp3", "a/cover.jpg", "track.mp",
-                                 "line\nfeed.mp3", "carriage\rreturn.mp3", "new\nline/inner.mp3"}) {
+        for (const char* name :
+             {"notes.txt", "song.mp3.bak", "mp3", "a/cover.jpg", "track.mp", "carriage\rreturn.mp3",
+              "wagen\rr\xc3\xbc"
+              "cklauf/inner.mp3",
+              "both\r\nends.mp3"}) {
             makeFile(root / name);
         }
+        EXPECT_EQ(mkfifo((root / "fifo.mp3").c_str(), 0644), 0);
         fs::create_symlink("top.mp3", root / "link.mp3");
         expected.insert((root / "link.mp3").string());
         fs::create_symlink("missing.mp3", root / "dangling.mp3");
@@ -98,20 +117,25 @@ struct FixtureTree {
 
 class FolderWalkThreads : public ::testing::TestWithParam<unsigned> {};
 
-TEST_P(FolderWalkThreads, ListsEveryMp3FileOnceAndSkipsNamesWithLineBreaks) {
+TEST_P(FolderWalkThreads, ListsEveryMp3FileOnceAndSkipsNamesWithCarriageReturns) {
     TempFolder temp;
     const FixtureTree tree(temp.path() / "Musik");
 
     std::multiset<std::string> found;
     std::ostringstream problems;
-    FolderWalk walk([&](const std::string& path) { found.insert(path); }, problems, GetParam());
+    FolderWalk walk(collectInto(found), problems, GetParam());
     walk.walk(tree.root / "");
 
     EXPECT_EQ(found, tree.expected);
     const std::string report = problems.str();
-    for (const char* skipped : {"line\nfeed.mp3", "carriage\rreturn.mp3", "new\nline"}) {
-        EXPECT_NE(report.find(skipped), std::string::npos) << "not reported: " << skipped;
+    for (const char* skipped : {"carriage\rreturn.mp3",
+                                "wagen\rr\xc3\xbc"
+                                "cklauf",
+                                "both\r\nends.mp3"}) {
+        EXPECT_NE(report.find((tree.root / skipped).string()), std::string::npos)
+            << "not reported: " << skipped;
     }
+    EXPECT_EQ(report.find("line\nfeed"), std::string::npos) << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndSeveral, FolderWalkThreads, ::testing::Values(1u, 4u));
@@ -161,6 +185,19 @@ TEST(IndexListing, IndexThatCannotBeWrittenIsReported) {
     EXPECT_NE(problems.str().find("cannot write /dev/full"), std::string::npos) << problems.str();
 }
 
+// A FIFO that a download left under the index's name, with nobody reading it: refused at once,
+// not waited for (the game's fallback thread would hang on it for good).
+TEST(IndexListing, FifoInThePlaceOfTheIndexIsReportedAtOnce) {
+    TempFolder temp;
+    const FixtureTree tree(temp.path() / "Musik");
+    const fs::path index = temp.path() / "TonLotto.idx";
+    ASSERT_EQ(mkfifo(index.c_str(), 0666), 0);
+    std::ostringstream problems;
+
+    EXPECT_EQ(writeIndexListing(tree.root, index, problems), std::errc::no_such_device_or_address);
+    EXPECT_NE(problems.str().find("TonLotto.idx"), std::string::npos) << problems.str();
+}
+
 // Root reads every folder whatever its mode, so the walk then runs as "nobody" for a moment.
 class EffectiveUser {
 public:
@@ -199,7 +236,7 @@ TEST(FolderWalk, UnreadableFolderIsPassedQuietlyAndTheWalkGoesOn) {
     std::ostringstream problems;
     {
         const EffectiveUser nobody(kNobody);
-        FolderWalk walk([&](const std::string& path) { found.insert(path); }, problems);
+        FolderWalk walk(collectInto(found), problems);
         walk.walk(root);
     }
     fs::permissions(root / "locked", fs::perms::owner_all);
@@ -257,8 +294,7 @@ TEST(FolderWalk, PseudoFileSystemsInTheMountTableAreNotEntered) {
 
     std::multiset<std::string> found;
     std::ostringstream problems;
-    FolderWalk walk([&](const std::string& path) { found.insert(path); }, problems, 2,
-                    PseudoMounts::fromMountInfo(mountInfo));
+    FolderWalk walk(collectInto(found), problems, 2, PseudoMounts::fromMountInfo(mountInfo));
     walk.walk(root);
 
     EXPECT_EQ(found, expected);
@@ -286,7 +322,7 @@ TEST(FolderWalk, StopRequestedEndsTheWalk) {
     std::multiset<std::string> found;
     std::ostringstream problems;
 
-    FolderWalk walk([&](const std::string& path) { found.insert(path); }, problems, 4);
+    FolderWalk walk(collectInto(found), problems, 4);
     walk.walk(tree.root, stop.get_token());
 
     EXPECT_TRUE(found.empty());
@@ -302,6 +338,118 @@ TEST(FolderWalk, Mp3NameInAnyLetterCase) {
                           Case{"mp3", false}, Case{"a.mp3.txt", false}, Case{"", false}}) {
         EXPECT_EQ(FolderWalk::isMp3Name(c.name), c.mp3) << '"' << c.name << '"';
     }
+}
+
+// A huge folder (on a slow disk its reading takes long) hands its first lines over before its end,
+// each block whole lines.
+TEST(FolderWalk, HugeFolderHandsOverItsLinesInBlocks) {
+    TempFolder temp;
+    const fs::path root = temp.path() / "Musik";
+    std::multiset<std::string> expected;
+    for (int song = 0; song < 3000; ++song) {
+        makeFile(root / ("Lied " + std::to_string(song) + ".mp3"));
+        expected.insert((root / ("Lied " + std::to_string(song) + ".mp3")).string());
+    }
+    std::multiset<std::string> found;
+    int blocks = 0;
+    std::ostringstream problems;
+    FolderWalk walk(
+        [&](std::string_view lines) {
+            blocks += lines.empty() ? 0 : 1;
+            addLines(lines, found);
+        },
+        problems, 2);
+    walk.walk(root);
+
+    EXPECT_EQ(found, expected);
+    EXPECT_GE(blocks, 3);
+}
+
+// A tree far deeper than the descriptors the process may hold (a limit of a few dozen more than
+// are open), with a second folder beside the next level at every level, so that a folder still
+// waits to be read beside every level of the way down: walked to its bottom.
+TEST(FolderWalk, DeepTreeNeedsFewDescriptors) {
+    TempFolder temp;
+    const fs::path root = temp.path() / "Musik";
+    std::multiset<std::string> expected;
+    fs::path level = root;
+    for (int depth = 0; depth < 300; ++depth) {
+        makeFile(level / "daneben/lied.mp3");
+        expected.insert((level / "daneben/lied.mp3").string());
+        level /= "tiefer";
+    }
+    const auto openNow =
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit few = saved;
+    few.rlim_cur = static_cast<rlim_t>(openNow + 48);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    std::multiset<std::string> found;
+    std::ostringstream problems;
+    FolderWalk walk(collectInto(found), problems, 1);
+    walk.walk(root);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(problems.str(), "");
+}
+
+// Sets the calling thread's CPUs to the first `count` of those it may use, for the test's time.
+class AllowedCpus {
+public:
+    explicit AllowedCpus(int count) {
+        EXPECT_EQ(sched_getaffinity(0, sizeof(m_saved), &m_saved), 0);
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+            if (CPU_ISSET(cpu, &m_saved)) {
+                CPU_SET(cpu, &fewer);
+                ++taken;
+            }
+        }
+        EXPECT_EQ(sched_setaffinity(0, sizeof(fewer), &fewer), 0);
+    }
+    ~AllowedCpus() { EXPECT_EQ(sched_setaffinity(0, sizeof(m_saved), &m_saved), 0); }
+    AllowedCpus(const AllowedCpus&) = delete;
+    AllowedCpus& operator=(const AllowedCpus&) = delete;
+
+private:
+    cpu_set_t m_saved;
+};
+
+std::size_t threadsOfThisProcess() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// Walkers follow the CPUs the process may use, not the machine's; with one CPU the walk runs on
+// the caller's thread alone.
+TEST(FolderWalk, WalkersFollowTheCpusThisProcessMayUse) {
+    if (std::thread::hardware_concurrency() < 2) {
+        GTEST_SKIP() << "one CPU only";
+    }
+    {
+        const AllowedCpus two(2);
+        EXPECT_EQ(FolderWalk::walkersForThisProcess(), 2u);
+    }
+    TempFolder temp;
+    const FixtureTree tree(temp.path() / "Musik");
+    const AllowedCpus one(1);
+    EXPECT_EQ(FolderWalk::walkersForThisProcess(), 1u);
+    const auto caller = std::this_thread::get_id();
+    const std::size_t threadsBefore = threadsOfThisProcess();
+    std::multiset<std::string> found;
+    std::ostringstream problems;
+    FolderWalk walk(
+        [&](std::string_view lines) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
+            addLines(lines, found);
+        },
+        problems);
+    walk.walk(tree.root);
+    EXPECT_EQ(found, tree.expected);
 }
 
 }  // namespace

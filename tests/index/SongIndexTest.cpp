@@ -4,7 +4,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>

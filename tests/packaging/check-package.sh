@@ -29,7 +29,7 @@ diff -u <(sed 's|^|usr/|' "$here/installed-files.txt") \
 [[ "$(dpkg-deb -f "$deb" Section)" == games ]] || fail "Section"
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libmpg123-0 libsoundtouch1 libsdl2-2.0-0 libpulse0 \
-  libsndfile1 libvorbisfile3 libtag1v5 libstdc++6 libc6 qt6-qpa-plugins fonts-dejavu-core; do
+  libavformat59 libavcodec59 libswresample4 libebur128-1 libtag1v5 libstdc++6 libc6 qt6-qpa-plugins fonts-dejavu-core; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
     fail "Depends lacks $package: $depends"
 done

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "player/AudioOutput.h"
+#include "player/AudioStream.h"
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
 #include "player/SdlOutput.h"
@@ -34,10 +37,11 @@ std::string fileBytes(const std::filesystem::path& path) {
 
 // A player on a capturing output; the output stays reachable for the checks.
 struct CapturedPlayer {
-    explicit CapturedPlayer(double pace = 8.0) {
+    explicit CapturedPlayer(double pace = 8.0,
+                            MediaPlayer::Loudness loudness = MediaPlayer::Loudness::Matched) {
         auto output = std::make_unique<CaptureOutput>(pace);
         capture = output.get();
-        player = std::make_unique<MediaPlayer>(std::move(output));
+        player = std::make_unique<MediaPlayer>(std::move(output), loudness);
     }
     CaptureOutput* capture;
     std::unique_ptr<MediaPlayer> player;
@@ -90,21 +94,25 @@ TEST_F(MediaPlayerTest, PlaysTheAssignedToneInEveryMpegFlavour) {
         int channels;
         bool vbr;
         double hz;
+        bool freeFormat = false;
     };
-    // MPEG 1 (32-48 kHz), MPEG 2 (16-24 kHz) and MPEG 2.5 (8-12 kHz), mono and stereo, CBR and VBR.
-    const Case cases[] = {{44100, 2, false, 440.0}, {48000, 2, true, 523.0},
-                          {32000, 1, false, 660.0}, {22050, 1, true, 330.0},
-                          {16000, 2, false, 392.0}, {11025, 1, false, 294.0},
-                          {8000, 2, true, 262.0}};
+    // MPEG 1 (32-48 kHz), MPEG 2 (16-24 kHz) and MPEG 2.5 (8-12 kHz), mono and stereo, CBR, VBR
+    // and free format: each plays to its end under the damage guards.
+    const Case cases[] = {
+        {44100, 2, false, 440.0}, {48000, 2, true, 523.0},        {32000, 1, false, 660.0},
+        {22050, 1, true, 330.0},  {16000, 2, false, 392.0},       {11025, 1, false, 294.0},
+        {8000, 2, true, 262.0},   {44100, 2, false, 494.0, true}, {22050, 1, false, 587.0, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sampleRate) + " Hz, " + std::to_string(c.channels) + " ch");
+        SCOPED_TRACE(std::to_string(c.sampleRate) + " Hz, " + std::to_string(c.channels) + " ch" +
+                     (c.freeFormat ? ", free format" : ""));
         const double seconds = 1.0;
         const std::string path =
             tone("t" + std::to_string(c.sampleRate) + ".mp3", {.hz = c.hz,
                                                                .seconds = seconds,
                                                                .sampleRate = c.sampleRate,
                                                                .channels = c.channels,
-                                                               .vbr = c.vbr});
+                                                               .vbr = c.vbr,
+                                                               .freeFormat = c.freeFormat});
         CapturedPlayer p;
         p.player->setFileName(path);
         const auto r = playToEnd(p);
@@ -222,7 +230,7 @@ TEST_F(MediaPlayerTest, LeadingSilenceIsSkipped) {
     CapturedPlayer p;
     p.player->setFileName(path);
     const auto r = playToEnd(p);
-    EXPECT_GT(rmsLevel(r, 0, 441), 0.1);  // the first 10 ms already sound
+    EXPECT_GT(rmsLevel(r, 0, 441), 0.05);  // the first 10 ms already sound
     EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 1.0, 0.05);
 }
 
@@ -304,11 +312,15 @@ TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
     // Tells the kind of file it claims to be by its first bytes, then nothing that decodes.
     const auto claiming = [&](const std::string& magic) { return magic + randomBytes(5, 8192); };
     const std::string id3v2Header("ID3\x03\x00\x00\x00\x00\x00\x10", 10);
-    // Real Ogg files that end inside their headers, which take the first few kilobytes.
-    const auto cutOgg = [&](const std::string& name, SoundFileKind kind) {
+    // Real songs that end inside their headers: an Ogg stream's take the first few kilobytes,
+    // an ASF file's about 500 bytes, the others' a few dozen (an MP4 file's come last).
+    const auto cut = [&](const std::string& name, SoundFileKind kind, std::size_t bytes) {
         return write(
             name,
-            fileBytes(makeToneSoundFile(d, name, kind, {.sampleRate = 48000})).substr(0, 1000));
+            fileBytes(makeToneSoundFile(d, name, kind, {.sampleRate = 48000})).substr(0, bytes));
+    };
+    const auto cutOgg = [&](const std::string& name, SoundFileKind kind) {
+        return cut(name, kind, 1000);
     };
     const std::vector<std::string> bad = {
         write("empty.mp3", ""),
@@ -325,6 +337,12 @@ TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
                                    std::string("\x01\x13OpusHead", 10))),
         cutOgg("vorbiscut.mp3", SoundFileKind::OggVorbis),
         cutOgg("opuscut.mp3", SoundFileKind::OggOpus),
+        cut("wavcut.mp3", SoundFileKind::Wav, 30),
+        cut("flaccut.mp3", SoundFileKind::Flac, 30),
+        cut("m4acut.mp3", SoundFileKind::AacM4a, 40),
+        cut("alaccut.mp3", SoundFileKind::AlacM4a, 40),
+        cut("adtscut.mp3", SoundFileKind::AdtsAac, 5),
+        cut("wmacut.mp3", SoundFileKind::Wma, 300),
         write("tagged.mp3", id3v2Header + std::string(16, '\0') + claiming("fLaC")),
         makeToneSoundFile(d, "noframes.mp3", SoundFileKind::Wav, {.seconds = 0.0}).string(),
         // Rates no stage after the decoder takes.
@@ -362,22 +380,86 @@ TEST_F(MediaPlayerTest, TruncatedFilePlaysWhatItHas) {
     EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 0.5, 0.1);
 }
 
-TEST_F(MediaPlayerTest, DamagedStretchMidwayIsSkipped) {
-    const std::string path = tone("damaged.mp3", {.seconds = 2.0});
-    {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(static_cast<std::streamoff>(std::filesystem::file_size(path) / 2));
-        std::mt19937 engine(7);
-        for (int i = 0; i < 2000; ++i) {
-            file.put(static_cast<char>(engine()));
+// A broken download or a damaged stretch: the song plays up to the damage and then ends quietly,
+// where libmpg123 would make full-scale noise of the random bytes.
+TEST_F(MediaPlayerTest, DamagedMp3EndsQuietlyAtTheDamage) {
+    struct Case {
+        const char* label;
+        std::size_t goodBytes;
+        std::size_t randomBytes;  // 0 for all the rest
+    };
+    const Case cases[] = {
+        {"first 20 KB good, the rest random", 20 * 1024, 0},
+        {"2000 random bytes midway", 16000 * 2, 2000},
+    };
+    const std::string good = tone("good.mp3", {.hz = 440.0, .seconds = 4.0});
+    const std::string bytes = fileBytes(good);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string damaged = bytes;
+        std::mt19937 engine(23);
+        const std::size_t end = c.randomBytes == 0 ? damaged.size() : c.goodBytes + c.randomBytes;
+        for (std::size_t i = c.goodBytes; i < end; ++i) {
+            damaged[i] = static_cast<char>(engine());
         }
+        const std::string path = (dir() / "damaged.mp3").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        // As recorded, so the good part's level is the tone's own.
+        CapturedPlayer p(8.0, MediaPlayer::Loudness::AsRecorded);
+        p.player->setFileName(path);
+        const auto r = playToEnd(p);
+        // 128 kbit/s after the first frame, which carries the encoder's notes and no audio.
+        const double damageSeconds = (static_cast<double>(c.goodBytes) - 417.0) * 8 / 128000;
+        const auto damageFrame = static_cast<std::size_t>(damageSeconds * r.sampleRate);
+        const double endSeconds = static_cast<double>(frameCount(r)) / r.sampleRate;
+        EXPECT_NEAR(endSeconds, damageSeconds, 0.1);
+        const auto peak = [&](std::size_t from, std::size_t to) {
+            float highest = 0.0F;
+            for (std::size_t i = from * 2; i < std::min(to, frameCount(r)) * 2; ++i) {
+                highest = std::max(highest, std::abs(r.samples[i]));
+            }
+            return highest;
+        };
+        const float goodPeak = peak(0, damageFrame);
+        EXPECT_NEAR(goodPeak, 0.5, 0.05);
+        EXPECT_LE(peak(damageFrame, frameCount(r)), goodPeak);
     }
-    CapturedPlayer p;
-    p.player->setFileName(path);
-    const auto r = playToEnd(p);
-    EXPECT_EQ(r.channels, 2);
-    // Only the damaged 2000 bytes are lost, 1/8 s at 128 kbit/s.
-    EXPECT_NEAR(static_cast<double>(frameCount(r)) / r.sampleRate, 2.0 - 2000.0 * 8 / 128000, 0.06);
+}
+
+// Many damages at seeded places: what the decoder gives is always the clean song's beginning, to
+// within a tenth of a second of the damage, bit for bit. Without holding back the frame decoded
+// last before the decoder notices, dozens of these give sound that is not the song's, a few of
+// them peaks of hundreds to millions of times full scale.
+TEST_F(MediaPlayerTest, DamagedMp3DecodesOnlyTheSongBeforeTheDamage) {
+    const std::string path = tone("clean.mp3", {.hz = 440.0, .seconds = 6.0});
+    const std::string bytes = fileBytes(path);
+    const auto decodeAll = [](const std::string& file) {
+        const std::unique_ptr<AudioStream> stream = openAudioStream(file);
+        std::vector<float> all;
+        std::vector<float> block(4096 * 2);
+        while (const std::size_t got = stream->read(block.data(), 4096)) {
+            all.insert(all.end(), block.begin(),
+                       block.begin() + static_cast<std::ptrdiff_t>(got * 2));
+        }
+        return all;
+    };
+    const std::vector<float> clean = decodeAll(path);
+    const std::string damagedPath = (dir() / "damaged.mp3").string();
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 engine(seed);
+        const std::size_t at = 8000 + engine() % 40000;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", damage from byte " + std::to_string(at));
+        std::string damaged = bytes;
+        for (std::size_t i = at; i < damaged.size(); ++i) {
+            damaged[i] = static_cast<char>(engine());
+        }
+        std::ofstream(damagedPath, std::ios::binary | std::ios::trunc) << damaged;
+        const std::vector<float> heard = decodeAll(damagedPath);
+        ASSERT_LE(heard.size(), clean.size());
+        EXPECT_TRUE(std::equal(heard.begin(), heard.end(), clean.begin()));
+        const double damageSeconds = (static_cast<double>(at) - 417.0) * 8 / 128000;
+        EXPECT_NEAR(static_cast<double>(heard.size()) / 2 / 44100, damageSeconds, 0.1);
+    }
 }
 
 // Ogg files may chain streams one after the other; a later link cut within its headers ends the
@@ -576,6 +658,9 @@ struct OtherFormat {
     int channels;
     int playedChannels;
     TagPlace tags = TagPlace::OwnTags;
+    // How far the codec spreads a change of sound in time: WMA codes in blocks of 2048 samples,
+    // and a block that holds the tone's start or its change of pitch sounds of it throughout.
+    int smearSamples = 0;
 };
 
 const OtherFormat kOtherFormats[] = {
@@ -591,6 +676,16 @@ const OtherFormat kOtherFormats[] = {
     {"OggOpus", SoundFileKind::OggOpus, 48000, 2, 2},
     {"MonoOggOpus", SoundFileKind::OggOpus, 48000, 1, 1},
     {"SixChannelOggOpusAsItsMonoMix", SoundFileKind::OggOpus, 48000, 6, 1},
+    {"AacM4a", SoundFileKind::AacM4a, 44100, 2, 2},
+    {"MonoAacM4a", SoundFileKind::AacM4a, 22050, 1, 1},
+    {"AdtsAac", SoundFileKind::AdtsAac, 48000, 2, 2},
+    {"AlacM4a", SoundFileKind::AlacM4a, 44100, 2, 2},
+    {"Wma", SoundFileKind::Wma, 44100, 2, 2, TagPlace::OwnTags, 2048},
+    {"MonoWma", SoundFileKind::Wma, 32000, 1, 1, TagPlace::OwnTags, 2048},
+    {"Aiff", SoundFileKind::Aiff, 44100, 2, 2},
+    {"WavPack", SoundFileKind::WavPack, 44100, 2, 2},
+    // The second link at 48 kHz mono plays in the first one's shape.
+    {"ChainedOggChangingRateAndChannels", SoundFileKind::ChainedOgg, 44100, 2, 2},
 };
 
 class OtherFormatTest : public MediaPlayerTest, public ::testing::WithParamInterface<OtherFormat> {
@@ -607,10 +702,16 @@ protected:
     static double seconds(const CaptureOutput::Recording& r, std::size_t frames) {
         return static_cast<double>(frames) / r.sampleRate;
     }
+
+    // The tolerance of a time in the recording.
+    static double slack() {
+        return 0.05 + static_cast<double>(GetParam().smearSamples) / GetParam().sampleRate;
+    }
 };
 
 TEST_P(OtherFormatTest, PlaysHaltsAndGoesOnFromThere) {
-    CapturedPlayer p(4.0);
+    // As recorded, so the decoder's own level shows.
+    CapturedPlayer p(4.0, MediaPlayer::Loudness::AsRecorded);
     p.player->setFileName(song({.hz = 440.0, .seconds = 2.0, .secondHz = 660.0}));
     p.player->play();
     ASSERT_TRUE(
@@ -623,20 +724,31 @@ TEST_P(OtherFormatTest, PlaysHaltsAndGoesOnFromThere) {
     const auto r = playToEnd(p);
     EXPECT_EQ(r.sampleRate, GetParam().sampleRate);
     EXPECT_EQ(r.channels, GetParam().playedChannels);
-    EXPECT_NEAR(seconds(r, frameCount(r)), 2.0, 0.05);
+    EXPECT_NEAR(seconds(r, frameCount(r)), 2.0, slack());
     const std::size_t onset = onsetOf(r, 660.0);
-    EXPECT_NEAR(seconds(r, onset), 1.0, 0.05);
+    EXPECT_NEAR(seconds(r, onset), 1.0, slack());
     EXPECT_NEAR(dominantFrequencyHz(r, 0, onset), 440.0, 4.0);
     // The level of the half-scale tone; a Vorbis encoder low-passes the sixth (LFE) channel.
     EXPECT_NEAR(rmsLevel(r, 0, onset), 0.5 / std::sqrt(2.0), 0.07);
 }
 
 TEST_P(OtherFormatTest, LeadingSilenceIsSkipped) {
-    CapturedPlayer p;
+    CapturedPlayer p(8.0, MediaPlayer::Loudness::AsRecorded);
     p.player->setFileName(song({.hz = 440.0, .seconds = 1.0, .leadingSilenceSec = 2.0}));
     const auto r = playToEnd(p);
-    EXPECT_GT(rmsLevel(r, 0, static_cast<std::size_t>(r.sampleRate / 100)), 0.1);
-    EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, 0.05);
+    const auto smear = static_cast<std::size_t>(GetParam().smearSamples);
+    EXPECT_GT(rmsLevel(r, smear, static_cast<std::size_t>(r.sampleRate / 100)), 0.1);
+    EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, slack());
+}
+
+// A tone from the file's first sample sounds from the clip's first sample: no codec's priming
+// is played ahead of it.
+TEST_P(OtherFormatTest, SoundStartsAtTheFirstSample) {
+    CapturedPlayer p(8.0, MediaPlayer::Loudness::AsRecorded);
+    p.player->setFileName(song({.hz = 440.0, .seconds = 0.5}));
+    const auto r = playToEnd(p);
+    const auto smear = static_cast<std::size_t>(GetParam().smearSamples);
+    EXPECT_GT(rmsLevel(r, smear, static_cast<std::size_t>(r.sampleRate / 200)), 0.2);
 }
 
 TEST_P(OtherFormatTest, DoubleRateKeepsThePitchAndHalvesTheTime) {
@@ -644,9 +756,9 @@ TEST_P(OtherFormatTest, DoubleRateKeepsThePitchAndHalvesTheTime) {
     p.player->setRate(2.0);
     p.player->setFileName(song({.hz = 440.0, .seconds = 2.0, .secondHz = 660.0}));
     const auto r = playToEnd(p);
-    EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, 0.05);
+    EXPECT_NEAR(seconds(r, frameCount(r)), 1.0, slack());
     const std::size_t onset = onsetOf(r, 660.0);
-    EXPECT_NEAR(seconds(r, onset), 0.5, 0.05);
+    EXPECT_NEAR(seconds(r, onset), 0.5, slack());
     EXPECT_NEAR(dominantFrequencyHz(r, 0, onset), 440.0, 4.0);
     EXPECT_NEAR(dominantFrequencyHz(r, onset, frameCount(r) - onset), 660.0, 6.0);
 }
@@ -670,39 +782,54 @@ TEST_P(OtherFormatTest, ClipInfoReadsTheFormatsOwnTags) {
 INSTANTIATE_TEST_SUITE_P(UnderAnMp3Name, OtherFormatTest, ::testing::ValuesIn(kOtherFormats),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// An output whose device cannot be opened.
+// An output whose device cannot be opened while it is broken.
 class BrokenOutput final : public AudioOutput {
 public:
     void open(const AudioFormat&, AudioSource&) override {
         ++opens;
-        throw std::runtime_error("kein Gerät");
+        if (broken) {
+            throw std::runtime_error("kein Gerät");
+        }
     }
     void setPaused(bool) override { ++pauses; }
+    bool broken = true;
     int opens = 0;
     int pauses = 0;
 };
 
-TEST_F(MediaPlayerTest, OutputFailureIsReportedOnceAndPlayGoesOnSilently) {
+TEST_F(MediaPlayerTest, OutputFailureIsReportedOncePerOutageAndEachClipTriesAgain) {
     auto output = std::make_unique<BrokenOutput>();
-    BrokenOutput* broken = output.get();
+    BrokenOutput* device = output.get();
     MediaPlayer player(std::move(output));
     std::vector<QString> reasons;
     player.setOutputFailureHandler([&](const QString& reason) { reasons.push_back(reason); });
     const std::string path = tone("a.mp3");
-    for (int round = 0; round < 3; ++round) {
-        player.setFileName(path);
-        player.play();
-        player.setRate(2.0);
-        player.halt();
-        player.play();
-        player.setRate(1.0);
-    }
+    const auto rounds = [&](int count) {
+        for (int round = 0; round < count; ++round) {
+            player.setFileName(path);
+            player.play();
+            player.setRate(2.0);
+            player.halt();
+            player.play();
+            player.setRate(1.0);
+        }
+    };
+    rounds(3);
     ASSERT_EQ(reasons.size(), 1U);
     EXPECT_TRUE(reasons.front().contains("kein Gerät"));
-    EXPECT_EQ(broken->opens, 1);
-    EXPECT_EQ(broken->pauses, 0);
+    EXPECT_EQ(device->opens, 3) << "each new clip asks the output again, a resume does not";
+    EXPECT_EQ(device->pauses, 0);
     EXPECT_EQ(player.fileName(), path);
     EXPECT_EQ(player.rate(), 1.0);
+
+    // The device is back: the next clip plays, and a second outage is told again.
+    device->broken = false;
+    rounds(1);
+    EXPECT_GT(device->pauses, 0);
+    EXPECT_EQ(reasons.size(), 1U);
+    device->broken = true;
+    rounds(2);
+    EXPECT_EQ(reasons.size(), 2U);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,6 +29,28 @@ constexpr int kRate = 44100;
 // A thread that wakes on a period of 10 ms switches in some 30 times over this stretch.
 constexpr auto kQuietStretch = 300ms;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kSlowdown = 10.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr double kSlowdown = 10.0;
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+// No call of the player may wait on the server for longer than this.
+constexpr double kLongestCallSec = 2.0 * kSlowdown;
+
+// How long `call` took on this thread, in seconds.
+template <typename Call>
+double secondsOf(Call call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // A sound server of the test's own (PulseAudio with a null sink, in a private folder, reached
 // through PULSE_SERVER, so the machine's sound is never touched) and a recording of its sink.
 class PulseOutputTest : public ::testing::Test {
@@ -36,27 +60,33 @@ protected:
             QStandardPaths::findExecutable("parec").isEmpty()) {
             GTEST_SKIP() << "needs pulseaudio and parec (pulseaudio-utils)";
         }
-        const std::filesystem::path socket = m_folder.path() / "native";
+        m_socket = m_folder.path() / "native";
         m_sound = m_folder.path() / "sink.raw";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", QString::fromStdString(m_folder.path().string()));
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_folder.path().string()));
-        environment.insert("PULSE_SERVER", QString::fromStdString("unix:" + socket.string()));
-        m_server.setProcessEnvironment(environment);
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert("HOME", QString::fromStdString(m_folder.path().string()));
+        m_environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_folder.path().string()));
+        m_environment.insert("PULSE_SERVER", QString::fromStdString("unix:" + m_socket.string()));
+        setenv("PULSE_SERVER", ("unix:" + m_socket.string()).c_str(), 1);
+        startServer();
+    }
+
+    // Starts the server and its recording; again after killServer().
+    void startServer() {
+        m_server.setProcessEnvironment(m_environment);
         m_server.start("pulseaudio",
                        {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
                         "--disable-shm", "-L", "module-null-sink sink_name=probe", "-L",
                         QString::fromStdString("module-native-protocol-unix auth-anonymous=1 "
                                                "socket=" +
-                                               socket.string())});
+                                               m_socket.string())});
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline) {
+        while (!std::filesystem::exists(m_socket) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(20ms);
         }
-        ASSERT_TRUE(std::filesystem::exists(socket)) << "the server did not start";
-        setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
-        m_recorder.setProcessEnvironment(environment);
-        m_recorder.setStandardOutputFile(QString::fromStdString(m_sound.string()));
+        ASSERT_TRUE(std::filesystem::exists(m_socket)) << "the server did not start";
+        m_recorder.setProcessEnvironment(m_environment);
+        m_recorder.setStandardOutputFile(QString::fromStdString(m_sound.string()),
+                                         QIODevice::Append);
         m_recorder.start("parec",
                          {"-d", "probe.monitor", "--raw", "--format=float32le", "--channels=1",
                           QString::number(kRate).prepend("--rate="), "--latency-msec=10"});
@@ -64,8 +94,23 @@ protected:
         ASSERT_TRUE(grows()) << "no recording";
     }
 
+    // As a crash or an update does it: no goodbye to the clients.
+    void killServer() {
+        m_server.kill();
+        m_server.waitForFinished();
+        m_recorder.waitForFinished();
+        std::filesystem::remove(m_socket);
+    }
+
+    void signalServer(int signal) const {
+        ASSERT_EQ(::kill(static_cast<pid_t>(m_server.processId()), signal), 0);
+    }
+
     void TearDown() override {
         unsetenv("PULSE_SERVER");
+        if (m_server.state() == QProcess::Running) {
+            signalServer(SIGCONT);
+        }
         for (QProcess* process : {&m_recorder, &m_server}) {
             process->terminate();
             process->waitForFinished();
@@ -113,7 +158,9 @@ protected:
     }
 
     TempFolder m_folder;
+    std::filesystem::path m_socket;
     std::filesystem::path m_sound;
+    QProcessEnvironment m_environment;
     QProcess m_server;
     QProcess m_recorder;
 };
@@ -158,6 +205,90 @@ TEST_F(PulseOutputTest, PlaysHaltsGoesOnAndSwitchesClipsOnARealServer) {
     EXPECT_LE(switchesOfThreadsNamed("tonlotto-pulse"), atEnd + 2) << "woke on a period";
     player.halt();
     EXPECT_FALSE(failed);
+}
+
+// The server goes away while a clip plays, stays away for two rounds, comes back, and is
+// restarted once more between two rounds: nothing aborts or hangs, the outage is told once, and
+// the round after each start of the server is heard.
+TEST_F(PulseOutputTest, AServerThatGoesAwayAndComesBackIsHeardAgain) {
+    MediaPlayer player(std::make_unique<PulseOutput>());
+    std::vector<QString> reasons;
+    player.setOutputFailureHandler([&](const QString& reason) { reasons.push_back(reason); });
+    const auto round = [&](const std::string& song) {
+        EXPECT_LT(secondsOf([&] { player.setFileName(song); }), kLongestCallSec);
+        EXPECT_LT(secondsOf([&] { player.play(); }), kLongestCallSec);
+    };
+    round(tone("a.mp3", {.hz = 440.0, .seconds = 5.0}));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0);
+
+    killServer();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(secondsOf([&] { player.setRate(2.0); }), kLongestCallSec);
+    EXPECT_LT(secondsOf([&] { player.halt(); }), kLongestCallSec);
+    player.setRate(1.0);
+    EXPECT_TRUE(reasons.empty()) << "the clip ends quietly";
+    for (const char* song : {"b.mp3", "c.mp3"}) {
+        round(tone(song, {.hz = 550.0, .seconds = 1.0}));
+        player.halt();
+    }
+    ASSERT_EQ(reasons.size(), 1U) << "told once per outage";
+    EXPECT_TRUE(reasons.front().contains("Tonserver")) << reasons.front().toStdString();
+
+    startServer();
+    round(tone("d.mp3", {.hz = 660.0, .seconds = 5.0}));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_NEAR(pitchOf(listen(300ms)), 660.0, 5.0) << "silent after the server came back";
+    player.halt();
+
+    killServer();
+    startServer();
+    round(tone("e.mp3", {.hz = 880.0, .seconds = 5.0}));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_NEAR(pitchOf(listen(300ms)), 880.0, 8.0) << "silent after a restart between rounds";
+    player.halt();
+    EXPECT_EQ(reasons.size(), 1U);
+}
+
+// A stopped server (SIGSTOP) answers nothing: every call gives up in time, serving the waiting
+// handler meanwhile on its own thread, the outage is told once, and once the server runs again
+// the next round is heard.
+TEST_F(PulseOutputTest, AStoppedServerHoldsNoCallAndIsHeardOnceItRunsAgain) {
+    MediaPlayer player(std::make_unique<PulseOutput>());
+    std::vector<QString> reasons;
+    player.setOutputFailureHandler([&](const QString& reason) { reasons.push_back(reason); });
+    int waitingPasses = 0;
+    const std::thread::id caller = std::this_thread::get_id();
+    player.setOutputWaitingHandler([&] {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        ++waitingPasses;
+    });
+    const auto round = [&](const std::string& song) {
+        EXPECT_LT(secondsOf([&] { player.setFileName(song); }), kLongestCallSec);
+        EXPECT_LT(secondsOf([&] { player.play(); }), kLongestCallSec);
+    };
+    round(tone("a.mp3", {.hz = 440.0, .seconds = 5.0}));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0);
+    EXPECT_EQ(waitingPasses, 0) << "a server that answers at once is not waited for";
+
+    // Stopped while the clip plays, then two rounds while it stays stopped.
+    signalServer(SIGSTOP);
+    EXPECT_LT(secondsOf([&] { player.halt(); }), kLongestCallSec);
+    for (const char* song : {"b.mp3", "c.mp3"}) {
+        round(tone(song, {.hz = 550.0, .seconds = 1.0}));
+        EXPECT_LT(secondsOf([&] { player.halt(); }), kLongestCallSec);
+    }
+    ASSERT_EQ(reasons.size(), 1U) << "told once per outage";
+    EXPECT_TRUE(reasons.front().contains("Timeout")) << reasons.front().toStdString();
+    EXPECT_GT(waitingPasses, 0) << "the window was not served while the server was waited for";
+
+    signalServer(SIGCONT);
+    round(tone("d.mp3", {.hz = 660.0, .seconds = 5.0}));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_NEAR(pitchOf(listen(300ms)), 660.0, 5.0) << "silent after the server ran again";
+    player.halt();
+    EXPECT_EQ(reasons.size(), 1U);
 }
 
 TEST(PulseOutputFailureTest, NoSoundServerIsAFailureWithItsReason) {

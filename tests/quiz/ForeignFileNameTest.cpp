@@ -1,5 +1,7 @@
+#include <array>
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <system_error>
@@ -13,7 +15,8 @@
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/GameFixture.h"
 
-// Songs on a disk whose names are not all UTF-8, listed by the real listing program.
+// Songs on a disk whose names are not all UTF-8 or hold a line feed, listed by the real listing
+// program.
 
 namespace {
 
@@ -26,13 +29,25 @@ struct NamedSong {
     double hz;
 };
 
-const NamedSong kSongs[] = {
+using SongPair = std::array<NamedSong, 2>;
+
+const SongPair kForeignSongs = {{
     // "Ärzte - Männer" as a system with Latin-1 names stores it: single bytes 0xC4 and 0xE4.
     {"\xC4rzte - M\xE4nner.mp3", "Ärzte - Männer", 440.0},
     {"Grönemeyer - Bochum.mp3", "Grönemeyer - Bochum", 880.0},
-};
+}};
 
-class ForeignFileNameTest : public testing::Test {
+// A line feed in a folder's name and in a song's: the index line keeps it, as its reading does.
+const SongPair kLineFeedSongs = {{
+    {"Mein\nOrdner/Erstes Lied.mp3", "Erstes Lied", 440.0},
+    {"Zweite\nZeile.mp3", "Zweite\nZeile", 880.0},
+}};
+
+void PrintTo(const SongPair& songs, std::ostream* out) {
+    *out << '"' << songs[0].caption << "\", \"" << songs[1].caption << '"';
+}
+
+class ForeignFileNameTest : public testing::TestWithParam<SongPair> {
 protected:
     ~ForeignFileNameTest() override {
         // The fixture's own temporary folder cannot remove a name that is not UTF-8.
@@ -41,22 +56,24 @@ protected:
     }
 
     void listMusic() {
+        for (const NamedSong& song : m_songs) {
+            fs::create_directories((m_fx.folder() / "Musik" / song.nameBytes).parent_path());
+            m_fx.song("Musik/" + song.nameBytes, {.hz = song.hz, .seconds = 3.0});
+        }
         QProcess listing;
         listing.setWorkingDirectory(QString::fromStdString(m_fx.folder().string()));
         listing.start(QStringLiteral(TONLOTTO_BIN_DIR "/tonlotto-list"),
                       {QString::fromStdString((m_fx.folder() / "Musik").string())});
         ASSERT_TRUE(listing.waitForFinished(30000));
         ASSERT_EQ(listing.exitCode(), 0) << listing.readAllStandardError().toStdString();
+        EXPECT_EQ(m_fx.index.ZaehleTitel(), 2) << "both songs listed";
     }
 
     GameFixture m_fx{1.0};
+    SongPair m_songs = GetParam();
 };
 
-TEST_F(ForeignFileNameTest, LatinOneAndUtf8NamesBothPlayUnderReadableCaptionsAndAnswers) {
-    fs::create_directories(m_fx.folder() / "Musik");
-    for (const NamedSong& song : kSongs) {
-        m_fx.song("Musik/" + song.nameBytes, {.hz = song.hz, .seconds = 3.0});
-    }
+TEST_P(ForeignFileNameTest, BothSongsListedPlayUnderReadableCaptionsAndAnswers) {
     listMusic();
 
     m_fx.clock.step = 0.0;
@@ -87,7 +104,7 @@ TEST_F(ForeignFileNameTest, LatinOneAndUtf8NamesBothPlayUnderReadableCaptionsAnd
 
         const std::string played = m_fx.mp1.fileName();
         const NamedSong* song = nullptr;
-        for (const NamedSong& each : kSongs) {
+        for (const NamedSong& each : m_songs) {
             if (played == (m_fx.folder() / "Musik" / each.nameBytes).string()) {
                 song = &each;
             }
@@ -100,13 +117,16 @@ TEST_F(ForeignFileNameTest, LatinOneAndUtf8NamesBothPlayUnderReadableCaptionsAnd
             << song->caption << " sounds";
         EXPECT_EQ(m_fx.form.cmd(1)->text(), QString::fromUtf8(song->caption));
         const std::set<QString> captions = {m_fx.form.cmd(1)->text(), m_fx.form.cmd(2)->text()};
-        EXPECT_EQ(captions, (std::set<QString>{QString::fromUtf8(kSongs[0].caption),
-                                               QString::fromUtf8(kSongs[1].caption)}));
+        EXPECT_EQ(captions, (std::set<QString>{QString::fromUtf8(m_songs[0].caption),
+                                               QString::fromUtf8(m_songs[1].caption)}));
         previous = song;
     }
     m_fx.pump.onServe = nullptr;
     // Each line played in its own round: no round had to start over with another line.
-    EXPECT_EQ(sounded, (std::set<std::string>{kSongs[0].caption, kSongs[1].caption}));
+    EXPECT_EQ(sounded, (std::set<std::string>{m_songs[0].caption, m_songs[1].caption}));
 }
+
+INSTANTIATE_TEST_SUITE_P(LatinOneAndUtf8, ForeignFileNameTest, testing::Values(kForeignSongs));
+INSTANTIATE_TEST_SUITE_P(LineFeeds, ForeignFileNameTest, testing::Values(kLineFeedSongs));
 
 }  // namespace

@@ -316,8 +316,8 @@ TEST_F(RoundControllerTest, BrokenUnplayedCandidateLetsTheRoundStand) {
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
 
-// Songs under .mp3 names that hold WAV, FLAC or Ogg play in their rounds like MP3s, with their tag
-// text on the buttons; none makes its round start over.
+// Songs under .mp3 names that hold other formats play in their rounds like MP3s, one round each,
+// with their tag text on the buttons; none makes its round start over.
 TEST_F(RoundControllerTest, SongsOfOtherFormatsUnderMp3NamesPlayInTheirRounds) {
     struct Other {
         const char* name;
@@ -325,10 +325,16 @@ TEST_F(RoundControllerTest, SongsOfOtherFormatsUnderMp3NamesPlayInTheirRounds) {
         int sampleRate;
         double hz;
     };
-    const Other others[] = {{"Wave.mp3", SoundFileKind::Wav, 44100, 440.0},
-                            {"Flac.mp3", SoundFileKind::Flac, 44100, 550.0},
-                            {"Vorbis.MP3", SoundFileKind::OggVorbis, 32000, 660.0},
-                            {"Opus.mp3", SoundFileKind::OggOpus, 48000, 770.0}};
+    const std::vector<Other> others = {{"Wave.mp3", SoundFileKind::Wav, 44100, 440.0},
+                                       {"Flac.mp3", SoundFileKind::Flac, 44100, 550.0},
+                                       {"Vorbis.MP3", SoundFileKind::OggVorbis, 32000, 660.0},
+                                       {"Opus.mp3", SoundFileKind::OggOpus, 48000, 770.0},
+                                       {"M4a.mp3", SoundFileKind::AacM4a, 44100, 880.0},
+                                       {"Adts.mp3", SoundFileKind::AdtsAac, 48000, 990.0},
+                                       {"Alac.mp3", SoundFileKind::AlacM4a, 44100, 1100.0},
+                                       {"Wma.mp3", SoundFileKind::Wma, 44100, 1210.0},
+                                       {"Kette.mp3", SoundFileKind::ChainedOgg, 44100, 1320.0}};
+    const auto n = static_cast<int>(others.size());
     std::vector<QString> tagTexts;
     for (const Other& o : others) {
         songs.push_back(fx.song(o.name, o.kind,
@@ -350,15 +356,19 @@ TEST_F(RoundControllerTest, SongsOfOtherFormatsUnderMp3NamesPlayInTheirRounds) {
     fx.random.onDraw = [&] { fx.clock.now += 0.1; };
     // Round k plays line k, the first candidate; each round's first line differs from the last
     // line drawn before it.
-    const std::vector<std::vector<int>> lines = {{1, 2, 3}, {2, 3, 4}, {3, 4, 1}, {4, 1, 2}};
+    std::vector<std::vector<int>> lines;
+    for (int k = 0; k < n; ++k) {
+        lines.push_back({k + 1, (k + 1) % n + 1, (k + 2) % n + 1});
+    }
     for (std::size_t k = 0; k < lines.size(); ++k) {
         SCOPED_TRACE(others[k].name);
-        scriptRound(fx.random, 4, lines[k], 0.1);
+        scriptRound(fx.random, n, lines[k], 0.1);
         fx.mp1Output->clearRecording();
 
         fx.clickRechts();
 
         EXPECT_EQ(fx.random.draws, static_cast<int>(4 * (k + 1)));
+        EXPECT_EQ(fx.mp1Output->recording().sampleRate, others[k].sampleRate);
         EXPECT_EQ(fx.mp1.fileName(), songs[k]);
         const auto line = [&](int i) {
             return tagTexts[static_cast<std::size_t>(lines[k][i] - 1)];

@@ -64,7 +64,7 @@ public:
     explicit GameFixture(double pace = 20.0)
         : mp1Output(new CaptureOutput(pace)),
           id3Output(new CaptureOutput(pace)),
-          mp1(std::unique_ptr<AudioOutput>(mp1Output),
+          mp1(std::unique_ptr<AudioOutput>(mp1Output), MediaPlayer::Loudness::Matched,
               [this](const std::string& path) {
                   ++mp1Opens[path];
                   return openAudioStream(path);

@@ -22,11 +22,11 @@
 
 namespace {
 
-using ToneKey = std::tuple<double, double, double, int, int, double, bool>;
+using ToneKey = std::tuple<double, double, double, int, int, double, bool, bool>;
 
 ToneKey keyOf(const ToneShape& tone) {
     return {tone.hz,       tone.seconds, tone.leadingSilenceSec, tone.sampleRate, tone.channels,
-            tone.secondHz, tone.vbr};
+            tone.secondHz, tone.vbr,     tone.freeFormat};
 }
 
 // 16-bit little-endian PCM, as lame reads it.
@@ -67,7 +67,10 @@ void encode(const ToneShape& tone, const std::filesystem::path& target) {
                      "--little-endian",
                      "-m",
                      tone.channels == 1 ? "m" : "j"};
-    if (tone.vbr) {
+    if (tone.freeFormat) {
+        args << "--freeformat"
+             << "-b" << QString::number(cbrKbps(tone.sampleRate));
+    } else if (tone.vbr) {
         args << "-V"
              << "4";
     } else {

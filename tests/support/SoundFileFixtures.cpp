@@ -1,53 +1,124 @@
 #include "SoundFileFixtures.h"
 
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
-#include <sndfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/privateframe.h>
 
+#include <QProcess>
+#include <QStringList>
+
 namespace {
 
-int sndfileFormat(SoundFileKind kind) {
+// The encoder and the container of each kind, as ffmpeg names them.
+QStringList codecArguments(SoundFileKind kind) {
     switch (kind) {
         case SoundFileKind::Wav:
-            return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+            return {"-c:a", "pcm_s16le", "-f", "wav"};
         case SoundFileKind::Flac:
-            return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+            return {"-c:a", "flac", "-f", "flac"};
         case SoundFileKind::OggVorbis:
-            return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+        case SoundFileKind::ChainedOgg:
+            return {"-c:a", "libvorbis", "-f", "ogg"};
         case SoundFileKind::OggOpus:
-            return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+            return {"-c:a", "libopus", "-b:a", "96k", "-f", "ogg"};
+        case SoundFileKind::AacM4a:
+            return {"-c:a", "aac", "-b:a", "160k", "-f", "ipod"};
+        case SoundFileKind::AdtsAac:
+            return {"-c:a", "aac", "-b:a", "160k", "-f", "adts", "-write_id3v2", "1"};
+        case SoundFileKind::AlacM4a:
+            return {"-c:a", "alac", "-f", "ipod"};
+        case SoundFileKind::Wma:
+            return {"-c:a", "wmav2", "-b:a", "160k", "-f", "asf"};
+        case SoundFileKind::Aiff:
+            return {"-c:a", "pcm_s16be", "-f", "aiff", "-write_id3v2", "1"};
+        case SoundFileKind::WavPack:
+            return {"-c:a", "wavpack", "-f", "wv"};
     }
     throw std::logic_error("unknown sound file kind");
 }
 
-void writeWithSndfile(const std::filesystem::path& path, int format, const ToneShape& tone,
-                      const std::string& artist, const std::string& title) {
-    SF_INFO info{};
-    info.samplerate = tone.sampleRate;
-    info.channels = tone.channels;
-    info.format = format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        throw std::runtime_error("libsndfile cannot write " + path.string() + ": " +
-                                 sf_strerror(nullptr));
+// `output` comes before the codec's arguments: a rate or channel count to convert to.
+void encodeWithFfmpeg(const std::filesystem::path& path, SoundFileKind kind,
+                      const std::vector<float>& samples, const ToneShape& tone,
+                      const std::string& artist, const std::string& title,
+                      const QStringList& output = {}) {
+    const std::filesystem::path raw = path.string() + ".f32";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(samples.data()),
+                  static_cast<std::streamsize>(samples.size() * sizeof(float)));
     }
+    QStringList args{"-nostdin",
+                     "-v",
+                     "error",
+                     "-y",
+                     "-f",
+                     "f32le",
+                     "-ar",
+                     QString::number(tone.sampleRate),
+                     "-ac",
+                     QString::number(tone.channels),
+                     "-i",
+                     QString::fromStdString(raw.string()),
+                     "-map_metadata",
+                     "-1",
+                     "-fflags",
+                     "+bitexact"};
     if (!artist.empty()) {
-        sf_set_string(file, SF_STR_ARTIST, artist.c_str());
+        args << "-metadata"
+             << "artist=" + QString::fromStdString(artist);
     }
     if (!title.empty()) {
-        sf_set_string(file, SF_STR_TITLE, title.c_str());
+        args << "-metadata"
+             << "title=" + QString::fromStdString(title);
     }
+    args << output << codecArguments(kind) << QString::fromStdString(path.string());
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", args);
+    const bool ok = ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+                    ffmpeg.exitCode() == 0;
+    std::filesystem::remove(raw);
+    if (!ok) {
+        throw std::runtime_error("ffmpeg cannot write " + path.string() + ": " +
+                                 ffmpeg.readAllStandardError().toStdString());
+    }
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The tone split at the middle of its sound into two links; the tags go into the first.
+void encodeChain(const std::filesystem::path& path, const ToneShape& tone,
+                 const std::string& artist, const std::string& title) {
     const std::vector<float> samples = toneSamples(tone);
-    const auto frames = static_cast<sf_count_t>(samples.size()) / tone.channels;
-    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
-    sf_close(file);
-    if (!written) {
-        throw std::runtime_error("libsndfile did not write all of " + path.string());
+    const auto channels = static_cast<std::size_t>(tone.channels);
+    const auto lead = static_cast<std::size_t>(tone.leadingSilenceSec * tone.sampleRate);
+    const auto sound = static_cast<std::size_t>(tone.seconds * tone.sampleRate);
+    const auto split = static_cast<std::ptrdiff_t>((lead + sound / 2) * channels);
+    const std::filesystem::path second = path.string() + ".second";
+    encodeWithFfmpeg(path, SoundFileKind::ChainedOgg, {samples.begin(), samples.begin() + split},
+                     tone, artist, title);
+    encodeWithFfmpeg(second, SoundFileKind::ChainedOgg, {samples.begin() + split, samples.end()},
+                     tone, {}, {}, {"-ar", "48000", "-ac", "1"});
+    const std::string secondLink = fileBytes(second);
+    std::filesystem::remove(second);
+    std::ofstream(path, std::ios::binary | std::ios::app) << secondLink;
+}
+
+void encode(const std::filesystem::path& path, SoundFileKind kind, const ToneShape& tone,
+            const std::string& artist, const std::string& title) {
+    if (kind == SoundFileKind::ChainedOgg) {
+        encodeChain(path, tone, artist, title);
+    } else {
+        encodeWithFfmpeg(path, kind, toneSamples(tone), tone, artist, title);
     }
 }
 
@@ -80,10 +151,10 @@ std::filesystem::path makeToneSoundFile(const std::filesystem::path& dir, const 
                                         TagPlace place) {
     const std::filesystem::path path = dir / name;
     if (place == TagPlace::Id3v2Ahead) {
-        writeWithSndfile(path, sndfileFormat(kind), tone, {}, {});
+        encode(path, kind, tone, {}, {});
         prependId3v2(path, artist, title);
     } else {
-        writeWithSndfile(path, sndfileFormat(kind), tone, artist, title);
+        encode(path, kind, tone, artist, title);
     }
     return path;
 }
