@@ -3,16 +3,16 @@
 #include <QApplication>
 #include <QDir>
 
-#include "app/Clock.h"
 #include "app/DesktopStart.h"
-#include "app/EventPump.h"
 #include "app/ExitSignals.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
-#include "app/RandomSource.h"
 #include "app/ToolkitTexts.h"
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
+#include "core/Clock.h"
+#include "core/EventPump.h"
+#include "core/RandomSource.h"
 #include "index/SongIndex.h"
 #include "player/MediaPlayer.h"
 #include "player/SystemOutput.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                           [&](const std::string& pfad) { search.SuchMP3s(pfad); });
         chooser.exec();
     };
-    Game game({form, mp1, id3, index, random, clock, pump, boxes, showFolderChooser});
+    Game game({form, mp1, id3, index, random, clock, pump, showFolderChooser});
 
     form.show();
     return app->exec();

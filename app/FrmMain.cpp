@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFont>
 #include <QGroupBox>
@@ -17,13 +18,17 @@
 #include "app/CentredPlacement.h"
 #include "app/ClickableLabel.h"
 #include "app/CounterLabel.h"
+#include "app/LiteralCaption.h"
 #include "app/MessageBoxes.h"
 #include "app/Pictures.h"
+#include "app/QuizControls.h"
+#include "app/SetUpEvents.h"
 #include "app/SpinnerScrollBar.h"
 #include "app/Twips.h"
 #include "app/Version.h"
 #include "app/WrappingButton.h"
 #include "app/WrappingCheckBox.h"
+#include "quiz/NumberText.h"
 
 namespace {
 
@@ -170,6 +175,9 @@ FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
     CentredPlacement::install(*this);
     setStackingAndTabOrder();
     describeForAssistiveTechnology(*this);
+    m_setUpEvents = std::make_unique<SetUpEvents>();
+    m_quizControls = std::make_unique<QuizControls>(QuizControls::Controls{
+        m_cmdRechts, m_cmd, m_cmdTipp, m_chkID3, m_VScroll1, m_txtSek, m_cmdRepeat, m_cmdSpeed});
     load();
 }
 
@@ -360,6 +368,10 @@ void FrmMain::showSearchingScreen(const QString& indexFile) {
     m_cmdRechts->setEnabled(false);
 }
 
+void FrmMain::enableCmdRechts() {
+    m_cmdRechts->setEnabled(true);
+}
+
 void FrmMain::showSearchDoneScreen() {
     m_cmdRechts->setEnabled(true);
     m_lblHead->setText(QStringLiteral("Suche abgeschlossen"));
@@ -435,7 +447,100 @@ void FrmMain::showInfoBox() {
         QStringLiteral("Seit Version 3.00 auch unter Windows XP lauffähig!") + kParagraph +
         QStringLiteral("Aktuelle Version immer auf  " TONLOTTO_WEB " !") + kCrLf +
         QStringLiteral("Ich freue mich über Feedback an " TONLOTTO_MAIL " .");
-    m_boxes.show(this, MessageBoxes::kInformation, QStringLiteral("Info über"), text);
+    showBox(BoxStyle::Information, QStringLiteral("Info über"), text);
+}
+
+void FrmMain::setQuizInput(QuizInput* input) {
+    m_quizControls->reportTo(input);
+}
+
+MsgAnswer FrmMain::showBox(BoxStyle style, const QString& title, const QString& text) {
+    return m_boxes.show(this, style, title, text);
+}
+
+void FrmMain::serveWhileSettingUp() {
+    m_setUpEvents->serveOnce();
+}
+
+RoundScreen FrmMain::roundScreen() const {
+    RoundScreen screen{.infoShown = !m_cmdInfo->isHidden(), .upperText = m_lblOben->text()};
+    for (int k = 1; k <= 3; ++k) {
+        screen.answersShown.at(k - 1) = !cmd(k)->isHidden();
+    }
+    return screen;
+}
+
+void FrmMain::restoreRoundScreen(const RoundScreen& screen) {
+    m_cmdInfo->setVisible(screen.infoShown);
+    m_lblOben->setText(screen.upperText);
+    for (int k = 1; k <= 3; ++k) {
+        cmd(k)->setVisible(screen.answersShown.at(k - 1));
+    }
+}
+
+void FrmMain::hideInfoButton() {
+    m_cmdInfo->setVisible(false);
+}
+
+void FrmMain::clearUpperText() {
+    m_lblOben->setText(QString());
+}
+
+void FrmMain::showAnswerButtons() {
+    for (QPushButton* answer : m_cmd) {
+        answer->setVisible(true);
+    }
+}
+
+void FrmMain::showCandidate(int index, const QString& caption) {
+    cmd(index)->setText(literalCaption(caption));
+}
+
+void FrmMain::disableAnswer(int index) {
+    cmd(index)->setEnabled(false);
+}
+
+Score FrmMain::score() const {
+    // The labels hold only numbers the game wrote; a text that reads as none counts as 0.
+    return {.right = readNumber(m_lblR->text()).value_or(0.0),
+            .wrong = readNumber(m_lblF->text()).value_or(0.0)};
+}
+
+void FrmMain::setScore(const Score& score) {
+    m_lblR->setText(plainDecimal(score.right));
+    m_lblF->setText(plainDecimal(score.wrong));
+}
+
+bool FrmMain::tagOptionOn() const {
+    return m_chkID3->isChecked();
+}
+
+void FrmMain::setTagOption(bool on) {
+    m_chkID3->setChecked(on);
+}
+
+QString FrmMain::secondsText() const {
+    return m_txtSek->text();
+}
+
+void FrmMain::setSecondsText(const QString& text) {
+    m_txtSek->setText(text);
+}
+
+int FrmMain::spinnerValue() const {
+    return m_VScroll1->value();
+}
+
+void FrmMain::setSpinnerValue(int value) {
+    m_VScroll1->setValue(value);
+}
+
+int FrmMain::spinnerMinimum() const {
+    return m_VScroll1->minimum();
+}
+
+int FrmMain::spinnerMaximum() const {
+    return m_VScroll1->maximum();
 }
 
 void FrmMain::endProgram() {

@@ -2,8 +2,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include <QDialog>
+
+#include "quiz/QuizView.h"
+#include "search/SearchView.h"
 
 class QCheckBox;
 class QFrame;
@@ -13,17 +17,17 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class MessageBoxes;
-
-// The window-wide mouse pointer, by the game's numbers.
-enum class Pointer { Default = 0, Hourglass = 11, ArrowHourglass = 13 };
+class QuizControls;
+class SetUpEvents;
 
 // The main window as a form: every control with its layout, stacking and tab order, the
 // screens that write captions and states onto it, the info box and the exit. It reads no
-// files and plays nothing; the handlers of quiz/, index/ and browse/ act on it.
+// files and plays nothing. The quiz and the song search see it only as their views, and hear
+// the player through the quiz's input; the folder chooser is its child dialog.
 //
 // A QDialog serves as the top-level window because it gives the classic default and cancel
 // buttons: Enter clicks cmdRechts unless a button has the focus, Escape clicks cmdLinks.
-class FrmMain final : public QDialog {
+class FrmMain final : public QDialog, public QuizView, public SearchView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FrmMain)
 
@@ -33,7 +37,7 @@ public:
     explicit FrmMain(MessageBoxes& boxes, QWidget* parent = nullptr);
     ~FrmMain() override;
 
-    // Controls, by the game's names.
+    // Controls, by the game's names, for the tests that drive the real window.
     QCheckBox* chkID3() const { return m_chkID3; }
     QPushButton* cmdTipp() const { return m_cmdTipp; }
     QFrame* fraTipp() const { return m_fraTipp; }
@@ -60,7 +64,7 @@ public:
     QLabel* lblOben() const { return m_lblOben; }
 
     Pointer mousePointer() const { return m_pointer; }
-    void setMousePointer(Pointer pointer);
+    void setMousePointer(Pointer pointer) override;
 
     // Screens: each writes exactly what its row names and leaves everything else as it is.
     // Welcome: the welcome text in lblOben (the rest is the window's state at start).
@@ -68,21 +72,45 @@ public:
     // Searching: headline, texts (naming indexFile, the index's absolute path, as the file to
     // delete), the focus on the window itself (so Enter clicks nothing), cmdRechts disabled,
     // hourglass pointer.
-    void showSearchingScreen(const QString& indexFile);
+    void showSearchingScreen(const QString& indexFile) override;
+    void enableCmdRechts() override;
     // Search done: headline, texts, cmdRechts enabled and focused, default pointer.
-    void showSearchDoneScreen();
+    void showSearchDoneScreen() override;
     // No files: headline, texts, cmdLinks "&Abbrechen", cmdRechts enabled and focused, default
     // pointer.
-    void showNoFilesScreen();
+    void showNoFilesScreen() override;
     // Search cancelled: headline, texts, cmdLinks "&Beenden", in that order.
     void showSearchCancelledScreen();
     // List not created (the listing could not create or write the index at indexPath, for the
     // system's reason): headline, texts, cmdLinks "&Beenden", cmdRechts enabled and focused,
     // default pointer.
-    void showListNotCreatedScreen(const QString& indexPath, const QString& reason);
+    void showListNotCreatedScreen(const QString& indexPath, const QString& reason) override;
     // Quiz: headline, lower text, cmdLinks and cmdRechts captions, the answer buttons enabled,
     // the round's controls shown, lblUnten raised to top 2723 twips, lblR and lblF shown.
-    void showQuizScreen();
+    void showQuizScreen() override;
+
+    // The quiz's view.
+    void setQuizInput(QuizInput* input) override;
+    MsgAnswer showBox(BoxStyle style, const QString& title, const QString& text) override;
+    void serveWhileSettingUp() override;
+    RoundScreen roundScreen() const override;
+    void restoreRoundScreen(const RoundScreen& screen) override;
+    void hideInfoButton() override;
+    void clearUpperText() override;
+    void showAnswerButtons() override;
+    void showCandidate(int index, const QString& caption) override;
+    void disableAnswer(int index) override;
+    // The one place that reads and writes the counters' texts.
+    Score score() const override;
+    void setScore(const Score& score) override;
+    bool tagOptionOn() const override;
+    void setTagOption(bool on) override;
+    QString secondsText() const override;
+    void setSecondsText(const QString& text) override;
+    int spinnerValue() const override;
+    void setSpinnerValue(int value) override;
+    int spinnerMinimum() const override;
+    int spinnerMaximum() const override;
 
     // The info box of imgMic and cmdInfo.
     void showInfoBox();
@@ -103,6 +131,8 @@ private:
 
     MessageBoxes& m_boxes;
     std::function<void()> m_exitAction;
+    std::unique_ptr<QuizControls> m_quizControls;
+    std::unique_ptr<SetUpEvents> m_setUpEvents;
 
     Pointer m_pointer = Pointer::Default;
 

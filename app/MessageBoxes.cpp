@@ -6,7 +6,7 @@
 #include "app/CentredPlacement.h"
 #include "app/Pictures.h"
 
-MsgAnswer QtMessageBoxes::show(QWidget* owner, int style, const QString& title,
+MsgAnswer QtMessageBoxes::show(QWidget* owner, BoxStyle style, const QString& title,
                                const QString& text) {
     QMessageBox box(owner);
     CentredPlacement::install(box);
@@ -22,7 +22,7 @@ MsgAnswer QtMessageBoxes::show(QWidget* owner, int style, const QString& title,
         box.setIconPixmap(Pictures::boxIcon(icon, box.devicePixelRatio()));
     };
     switch (style) {
-        case kStopRetryCancel:
+        case BoxStyle::StopRetryCancel:
             setIcon(Pictures::BoxIcon::Stop);
             box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Retry);
@@ -31,15 +31,15 @@ MsgAnswer QtMessageBoxes::show(QWidget* owner, int style, const QString& title,
             box.button(QMessageBox::Retry)->setText(QStringLiteral("Wiederholen"));
             box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
             break;
-        case kStop:
+        case BoxStyle::Stop:
             setIcon(Pictures::BoxIcon::Stop);
             box.setStandardButtons(QMessageBox::Ok);
             break;
-        case kWarning:
+        case BoxStyle::Warning:
             setIcon(Pictures::BoxIcon::Warning);
             box.setStandardButtons(QMessageBox::Ok);
             break;
-        default:
+        case BoxStyle::Information:
             setIcon(Pictures::BoxIcon::Information);
             box.setStandardButtons(QMessageBox::Ok);
             break;

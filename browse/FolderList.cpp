@@ -8,11 +8,11 @@
 #include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QStringDecoder>
 #include <QStyle>
 
 #include "browse/DriveProvider.h"
 #include "browse/NormalFolder.h"
+#include "index/ReadableName.h"
 
 namespace {
 
@@ -53,10 +53,7 @@ std::string FolderList::folderOf(const QTreeWidgetItem* item) {
 }
 
 QString FolderList::displayName(const std::string& name) {
-    const QByteArray bytes = QByteArray::fromStdString(name);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString shown = utf8.decode(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : shown;
+    return QString::fromStdString(readableName(name));
 }
 
 void FolderList::keyPressEvent(QKeyEvent* event) {

@@ -29,8 +29,8 @@ public:
 
     // The folder an entry stands for, as bytes.
     static std::string folderOf(const QTreeWidgetItem* item);
-    // A folder name as the player reads it: UTF-8 as it is, any other name as Latin-1, so the
-    // umlauts of older file systems still read right.
+    // A folder name as the player reads it, as the answer captions read file names: UTF-8 as it
+    // is, any other name as Windows-1252, so the umlauts of older file systems still read right.
     static QString displayName(const std::string& name);
 
 protected:

@@ -154,7 +154,7 @@ void FrmBrowse::drivelistChange() {
             return;
         } catch (const std::exception&) {
             const MsgAnswer answer = m_boxes.show(
-                this, MessageBoxes::kStopRetryCancel, QStringLiteral("Gerätefehler"),
+                this, BoxStyle::StopRetryCancel, QStringLiteral("Gerätefehler"),
                 QStringLiteral("Das angegebene Gerät ist nicht verfügbar. (Fehler 68)\r\r"
                                "Bitte lege einen Datenträger ein."));
             if (answer != MsgAnswer::Retry) {

@@ -92,7 +92,3 @@ private:
 // A line's bytes as text (UTF-8): a valid UTF-8 line stays byte for byte; any other line is
 // decoded as the old listing wrote it (seven umlaut bytes, the rest Windows-1252).
 std::string WandleUmlaute(std::string_view line);
-
-// A file name's bytes as text a player can read: valid UTF-8 as it stands, any other name byte by
-// byte as Windows-1252 (Latin-1 where the two agree), as the systems that wrote such names meant.
-std::string readableName(std::string_view bytes);

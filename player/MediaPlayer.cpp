@@ -18,8 +18,11 @@ constexpr double kMaxRate = 4.0;
 
 struct MediaPlayer::Impl {
     std::unique_ptr<AudioOutput> output;
+    ClipOpener openClip;
     std::function<void(const QString&)> outputFailureHandler;
     std::string fileName;
+    // The clip assigned last has been opened or refused, or none is assigned: nothing to open.
+    bool opened = true;
     double rate = 1.0;
     Loudness loudness = Loudness::Matched;
 
@@ -56,10 +59,12 @@ bool MediaPlayer::Impl::onOutput(const std::function<void()>& step) {
     }
 }
 
-MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, Loudness loudness)
+MediaPlayer::MediaPlayer(std::unique_ptr<AudioOutput> output, Loudness loudness,
+                         ClipOpener openClip)
     : m_impl(std::make_unique<Impl>()) {
     m_impl->output = std::move(output);
     m_impl->loudness = loudness;
+    m_impl->openClip = openClip ? std::move(openClip) : ClipOpener(&openAudioStream);
 }
 
 MediaPlayer::~MediaPlayer() {
@@ -73,22 +78,27 @@ const std::string& MediaPlayer::fileName() const {
     return m_impl->fileName;
 }
 
-// A failed assignment leaves the player unloaded (nothing plays, no tag text) while fileName()
-// still gives back the text assigned.
 void MediaPlayer::setFileName(const std::string& path) {
     halt();
     Impl& d = *m_impl;
     d.fileName = path;
+    d.opened = path.empty();
     d.pendingClip.reset();
     d.loadedFormat.reset();
     d.tags.reset();
     if (d.worker) {
         d.worker->unload();
     }
-    if (path.empty()) {
+}
+
+// A refused clip leaves the player unloaded while fileName() still gives back the text assigned.
+void MediaPlayer::open() {
+    Impl& d = *m_impl;
+    if (d.opened) {
         return;
     }
-    d.pendingClip = openAudioStream(path);
+    d.opened = true;
+    d.pendingClip = d.openClip(d.fileName);
     d.loadedFormat = d.pendingClip->format();
 }
 
@@ -113,6 +123,7 @@ void MediaPlayer::setRate(double rate) {
 }
 
 void MediaPlayer::play() {
+    open();
     Impl& d = *m_impl;
     if (!d.loadedFormat) {
         return;
@@ -148,7 +159,8 @@ void MediaPlayer::halt() {
     }
 }
 
-QString MediaPlayer::clipInfo(int kind) {
+QString MediaPlayer::clipInfo(ClipInfoKind kind) {
+    open();
     Impl& d = *m_impl;
     if (!d.loadedFormat || (kind != kClipAuthor && kind != kClipTitle)) {
         return {};

@@ -7,6 +7,7 @@
 #include <QString>
 
 class AudioOutput;
+class AudioStream;
 
 // The game's media player: loads one clip, plays and halts it, plays it at double tempo with the
 // pitch kept, at the same loudness as every other clip, and reads its author and title. A clip is
@@ -17,23 +18,31 @@ class AudioOutput;
 // those bytes, so names that are not valid UTF-8 still open.
 class MediaPlayer final {
 public:
-    static constexpr int kClipTitle = 8;
-    static constexpr int kClipAuthor = 9;
+    // The kinds of clip information, by the game's numbers.
+    enum ClipInfoKind { kClipTitle = 8, kClipAuthor = 9 };
 
     // Every clip plays at one loudness; AsRecorded is there only for the benchmark that weighs
     // what matching costs and for the tests of a decoder's own level.
     enum class Loudness { Matched, AsRecorded };
 
-    explicit MediaPlayer(std::unique_ptr<AudioOutput> output,
-                         Loudness loudness = Loudness::Matched);
+    // Opens the file at path as a clip that plays, or throws.
+    using ClipOpener = std::function<std::unique_ptr<AudioStream>(const std::string& path)>;
+
+    // openClip: how a clip's file is opened; tests hand in their own to watch the opens.
+    explicit MediaPlayer(std::unique_ptr<AudioOutput> output, Loudness loudness = Loudness::Matched,
+                         ClipOpener openClip = {});
     ~MediaPlayer();
     MediaPlayer(const MediaPlayer&) = delete;
     MediaPlayer& operator=(const MediaPlayer&) = delete;
 
     const std::string& fileName() const;
-    // Halts what plays and loads the clip; empty text unloads. A file that does not play fails
-    // right here.
+    // Halts what plays and records the path of the next clip; empty text unloads. The file is
+    // not touched here.
     void setFileName(const std::string& path);
+    // Opens the clip assigned last, unless that was done: a file that does not play fails here,
+    // and leaves the player unloaded (nothing plays, no tag text) until the next assignment.
+    // play() and clipInfo() open a clip that was not opened yet.
+    void open();
 
     // 1.0 until first set, then exactly the value last set; 2.0 is double tempo.
     double rate() const;
@@ -44,9 +53,9 @@ public:
     // Silences at once; harmless at any time, also before any clip was loaded.
     void halt();
 
-    // kClipAuthor or kClipTitle of the clip last assigned, plain text, empty when it carries
-    // none; any other kind gives empty text.
-    QString clipInfo(int kind);
+    // The author or title of the clip last assigned, plain text, empty when it carries none;
+    // any other kind gives empty text.
+    QString clipInfo(ClipInfoKind kind);
 
     // Called on the thread that called play() when no sound output could be opened, once per
     // outage: the player goes on silently, tries the output again at each new clip, and calls

@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QObject>
-
-class FrmMain;
-
 // Each round takes one answer. The gate opens when a round stands and closes when its answer is
 // taken; while it is closed, the answer buttons' clicks are no answers. So a click that the
-// player gave before the round's buttons were on screen (one while the busy pointer showed, the
-// second half of a double click) neither scores nor starts a round.
-class AnswerGate final : public QObject {
+// player gave before the round's buttons were on screen (one while the busy pointer showed)
+// neither scores nor starts a round.
+class AnswerGate final {
 public:
-    // Watches the mouse on the answer buttons cmd(1) to cmd(3). Closed at start.
-    explicit AnswerGate(FrmMain& form);
+    // Closed at start.
+    AnswerGate() = default;
     AnswerGate(const AnswerGate&) = delete;
     AnswerGate& operator=(const AnswerGate&) = delete;
 
@@ -24,9 +20,6 @@ public:
     // Serves the input that arrived while the round was set up with the gate closed, then opens
     // it: that input was aimed at the screen before.
     void serveQueuedInput();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool m_open = false;

@@ -1,33 +1,29 @@
 #pragma once
 
-#include <QObject>
-
-class FrmMain;
-class MessageBoxes;
+class QuizView;
 class RoundState;
 
-// The hold-down buttons cmdRepeat (hear more) and cmdSpeed (double speed). Mouse presses and
-// releases act, and Space held on the focused button; installs itself on the two buttons.
-class CheatControls final : public QObject {
+// The hold-down buttons cmdRepeat (hear more) and cmdSpeed (double speed), driven by their mouse
+// presses and releases (or Space held on them). A failure of the player is told in a box, never
+// thrown back to the window.
+class CheatControls final {
 public:
-    CheatControls(FrmMain& form, RoundState& state, MessageBoxes& boxes);
+    CheatControls(QuizView& view, RoundState& state);
     CheatControls(const CheatControls&) = delete;
     CheatControls& operator=(const CheatControls&) = delete;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void cmdRepeatMouseDown();
+    void cmdRepeatMouseUp();
+    void cmdSpeedMouseDown();
+    void cmdSpeedMouseUp();
 
 private:
-    // The press (or release) handler of the button.
-    void act(QObject* button, bool press);
+    void tellFailureOf(void (CheatControls::*step)());
     void holdRepeat();
     void releaseRepeat();
     void holdSpeed();
     void releaseSpeed();
 
-    FrmMain& m_form;
+    QuizView& m_view;
     RoundState& m_state;
-    MessageBoxes& m_boxes;
-    // The button that Space holds down, if any.
-    QObject* m_heldBySpace = nullptr;
 };

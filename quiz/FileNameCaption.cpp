@@ -1,6 +1,6 @@
 #include "FileNameCaption.h"
 
-#include "index/SongIndex.h"
+#include "index/ReadableName.h"
 
 namespace {
 

@@ -3,18 +3,15 @@
 #include <chrono>
 #include <cstdint>
 
-#include <QCheckBox>
-
 #include "AnswerCheck.h"
 #include "AnswerGate.h"
 #include "CheatControls.h"
+#include "QuizView.h"
 #include "RoundController.h"
 #include "RoundState.h"
 #include "SecondsField.h"
 
-#include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
-#include "app/RandomSource.h"
+#include "core/RandomSource.h"
 #include "player/MediaPlayer.h"
 
 namespace {
@@ -28,44 +25,37 @@ std::uint64_t systemClockSeed() {
 }  // namespace
 
 Game::Game(const GameDependencies& dependencies)
-    : m_form(dependencies.form),
+    : m_view(dependencies.view),
       m_state(
           std::make_unique<RoundState>(dependencies.mp1, dependencies.id3, dependencies.random)),
-      m_answerGate(std::make_unique<AnswerGate>(dependencies.form)),
-      m_rounds(std::make_unique<RoundController>(
-          dependencies.form, *m_state, dependencies.index, dependencies.clock, dependencies.pump,
-          dependencies.boxes, *m_answerGate, dependencies.showFolderChooser)),
-      m_answers(std::make_unique<AnswerCheck>(dependencies.form, *m_state, dependencies.boxes,
-                                              *m_rounds, *m_answerGate)),
-      m_cheats(std::make_unique<CheatControls>(dependencies.form, *m_state, dependencies.boxes)),
-      m_seconds(std::make_unique<SecondsField>(dependencies.form)) {
+      m_answerGate(std::make_unique<AnswerGate>()),
+      m_rounds(std::make_unique<RoundController>(dependencies.view, *m_state, dependencies.index,
+                                                 dependencies.clock, dependencies.pump,
+                                                 *m_answerGate, dependencies.showFolderChooser)),
+      m_answers(
+          std::make_unique<AnswerCheck>(dependencies.view, *m_state, *m_rounds, *m_answerGate)),
+      m_cheats(std::make_unique<CheatControls>(dependencies.view, *m_state)),
+      m_seconds(std::make_unique<SecondsField>(dependencies.view)) {
     dependencies.random.seed(systemClockSeed());
     // Only mp1 plays. Its first snippet opens the output; when that fails, the game goes on
     // without sound, told once per outage, and each new snippet tries the output again.
-    dependencies.mp1.setOutputFailureHandler(
-        [&form = dependencies.form, &boxes = dependencies.boxes](const QString& reason) {
-            boxes.show(&form, MessageBoxes::kWarning, QStringLiteral("Keine Tonausgabe"),
-                       QStringLiteral("Es konnte keine Tonausgabe geöffnet werden, das Spiel läuft "
-                                      "ohne Ton weiter.\r\n\r\nGrund: %1")
-                           .arg(reason));
-        });
+    dependencies.mp1.setOutputFailureHandler([&view = m_view](const QString& reason) {
+        view.showBox(BoxStyle::Warning, QStringLiteral("Keine Tonausgabe"),
+                     QStringLiteral("Es konnte keine Tonausgabe geöffnet werden, das Spiel läuft "
+                                    "ohne Ton weiter.\r\n\r\nGrund: %1")
+                         .arg(reason));
+    });
     // A sound server slow to answer holds up the round's set-up for a bounded time, during which
     // the window paints and can be closed.
-    dependencies.mp1.setOutputWaitingHandler([this] { m_setUpEvents.serveOnce(); });
-    // toggled, not clicked: the program's own unticking must refresh the captions too.
-    QObject::connect(m_form.chkID3(), &QCheckBox::toggled, &m_connections,
-                     [this] { chkID3Click(); });
+    dependencies.mp1.setOutputWaitingHandler([&view = m_view] { view.serveWhileSettingUp(); });
+    m_view.setQuizInput(this);
 }
 
 Game::~Game() {
-    // The handlers name the form and the boxes, which may go before the player does.
+    m_view.setQuizInput(nullptr);
+    // The handlers name the view, which may go before the player does.
     m_state->mp1().setOutputFailureHandler(nullptr);
     m_state->mp1().setOutputWaitingHandler(nullptr);
-}
-
-void Game::chkID3Click() {
-    m_state->setId3click(true);
-    m_rounds->cmdRechtsClick();
 }
 
 RoundController& Game::rounds() const {
@@ -74,4 +64,53 @@ RoundController& Game::rounds() const {
 
 RoundState& Game::state() const {
     return *m_state;
+}
+
+void Game::cmdRechtsClick() {
+    m_rounds->cmdRechtsClick();
+}
+
+void Game::cmdClick(int index) {
+    m_answers->cmdClick(index);
+}
+
+void Game::cmdTippClick() {
+    m_answers->cmdTippClick();
+}
+
+void Game::chkID3Click() {
+    m_state->setId3click(true);
+    m_rounds->cmdRechtsClick();
+}
+
+void Game::cmdRepeatMouseDown() {
+    m_cheats->cmdRepeatMouseDown();
+}
+
+void Game::cmdRepeatMouseUp() {
+    m_cheats->cmdRepeatMouseUp();
+}
+
+void Game::cmdSpeedMouseDown() {
+    m_cheats->cmdSpeedMouseDown();
+}
+
+void Game::cmdSpeedMouseUp() {
+    m_cheats->cmdSpeedMouseUp();
+}
+
+void Game::VScroll1Change(int value) {
+    m_seconds->VScroll1Change(value);
+}
+
+void Game::txtSekChange(const QString& text) {
+    m_seconds->txtSekChange(text);
+}
+
+void Game::txtSekKeyPress(const QString& typed) {
+    m_seconds->txtSekKeyPress(typed);
+}
+
+void Game::txtSekKeyUp(int keyCode) {
+    m_seconds->txtSekKeyUp(keyCode);
 }

@@ -3,18 +3,15 @@
 #include <functional>
 #include <memory>
 
-#include <QObject>
-
-#include "app/SetUpEvents.h"
+#include "QuizInput.h"
 
 class AnswerCheck;
 class AnswerGate;
 class CheatControls;
 class Clock;
 class EventPump;
-class FrmMain;
 class MediaPlayer;
-class MessageBoxes;
+class QuizView;
 class RandomSource;
 class RoundController;
 class RoundState;
@@ -23,21 +20,21 @@ class SongIndex;
 
 // Everything the game's handlers need from outside; main hands in the real ones, tests their own.
 struct GameDependencies {
-    FrmMain& form;
+    QuizView& view;
     MediaPlayer& mp1;  // plays the snippets
     MediaPlayer& id3;  // only reads tag text
     SongIndex& index;
     RandomSource& random;
     Clock& clock;
     EventPump& pump;
-    MessageBoxes& boxes;
     std::function<void()> showFolderChooser;
 };
 
-// The quiz window's handlers, wired to the form's controls, and the state they share. Made once
-// at start-up: it seeds the random source, the only seeding in the game's life, and tells the
-// player once when no sound output can be opened.
-class Game final {
+// The quiz window's handlers and the state they share; the view reports the player's input to
+// them through this object as long as it lives. Made once at start-up: it seeds the random
+// source, the only seeding in the game's life, and tells the player once when no sound output
+// can be opened.
+class Game final : public QuizInput {
 public:
     explicit Game(const GameDependencies& dependencies);
     ~Game();
@@ -47,20 +44,26 @@ public:
     RoundController& rounds() const;
     RoundState& state() const;
 
-private:
-    // The Click handler of chkID3: runs on every change of the box, by the player or by the
-    // program (the tag-failure handler unticks it), and has the captions rebuilt.
-    void chkID3Click();
+    void cmdRechtsClick() override;
+    void cmdClick(int index) override;
+    void cmdTippClick() override;
+    // Has the captions rebuilt: a caption refresh of the round controller.
+    void chkID3Click() override;
+    void cmdRepeatMouseDown() override;
+    void cmdRepeatMouseUp() override;
+    void cmdSpeedMouseDown() override;
+    void cmdSpeedMouseUp() override;
+    void VScroll1Change(int value) override;
+    void txtSekChange(const QString& text) override;
+    void txtSekKeyPress(const QString& typed) override;
+    void txtSekKeyUp(int keyCode) override;
 
-    FrmMain& m_form;
-    // What the window answers while a sound server is slow to answer inside a round's set-up.
-    SetUpEvents m_setUpEvents;
+private:
+    QuizView& m_view;
     std::unique_ptr<RoundState> m_state;
     std::unique_ptr<AnswerGate> m_answerGate;
     std::unique_ptr<RoundController> m_rounds;
     std::unique_ptr<AnswerCheck> m_answers;
     std::unique_ptr<CheatControls> m_cheats;
     std::unique_ptr<SecondsField> m_seconds;
-    // Context of the check box connection: it ends with this object, whatever outlives whom.
-    QObject m_connections;
 };

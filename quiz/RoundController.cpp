@@ -8,25 +8,16 @@
 #include <string>
 #include <utility>
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScrollBar>
-
 #include "AnswerGate.h"
-#include "Counter.h"
 #include "FileNameCaption.h"
-#include "NumberText.h"
+#include "QuizView.h"
 #include "RoundState.h"
+#include "SecondsField.h"
 
-#include "app/Clock.h"
-#include "app/EventPump.h"
-#include "app/FrmMain.h"
-#include "app/LiteralCaption.h"
-#include "app/MessageBoxes.h"
-#include "app/PathText.h"
-#include "app/RandomSource.h"
+#include "core/Clock.h"
+#include "core/PathText.h"
+#include "core/RandomSource.h"
+#include "core/TimedWait.h"
 #include "index/SongIndex.h"
 #include "index/SystemErrorText.h"
 #include "player/MediaPlayer.h"
@@ -52,31 +43,25 @@ private:
     int& m_depth;
 };
 
-// What a run writes onto the window before its round stands. A run that gives up puts it back,
-// so that the player is left with the screen of before the click, not with a half-built round.
-class ScreenBeforeRound {
+// What a run writes before its round stands. A run that gives up puts it back, so that the
+// player is left with the screen of before the click, not with a half-built round.
+class RoundBefore {
 public:
-    ScreenBeforeRound(const FrmMain& form, const RoundState& state)
-        : m_infoShown(!form.cmdInfo()->isHidden()), m_oben(form.lblOben()->text()) {
+    RoundBefore(const QuizView& view, const RoundState& state) : m_screen(view.roundScreen()) {
         for (int k = 1; k <= 3; ++k) {
-            m_answerShown.at(k - 1) = !form.cmd(k)->isHidden();
             m_titel.at(k - 1) = state.titel(k);
         }
     }
 
-    void restore(FrmMain& form, RoundState& state) const {
-        form.cmdInfo()->setVisible(m_infoShown);
-        form.lblOben()->setText(m_oben);
+    void restore(QuizView& view, RoundState& state) const {
+        view.restoreRoundScreen(m_screen);
         for (int k = 1; k <= 3; ++k) {
-            form.cmd(k)->setVisible(m_answerShown.at(k - 1));
             state.titel(k) = m_titel.at(k - 1);
         }
     }
 
 private:
-    bool m_infoShown;
-    QString m_oben;
-    std::array<bool, 3> m_answerShown{};
+    RoundScreen m_screen;
     std::array<std::string, 3> m_titel;
 };
 
@@ -94,23 +79,20 @@ QString indexPathForPlayer(const SongIndex& index) {
 
 }  // namespace
 
-RoundController::RoundController(FrmMain& form, RoundState& state, SongIndex& index, Clock& clock,
-                                 EventPump& pump, MessageBoxes& boxes, AnswerGate& answers,
+RoundController::RoundController(QuizView& view, RoundState& state, SongIndex& index, Clock& clock,
+                                 EventPump& pump, AnswerGate& answers,
                                  std::function<void()> showFolderChooser)
-    : m_form(form),
+    : m_view(view),
       m_state(state),
       m_index(index),
       m_clock(clock),
       m_pump(pump),
-      m_boxes(boxes),
       m_answers(answers),
       m_showFolderChooser(std::move(showFolderChooser)),
-      m_tags(form, state, boxes) {
-    QObject::connect(m_form.cmdRechts(), &QPushButton::clicked, &m_connections,
-                     [this] { cmdRechtsClick(); });
+      m_tags(view, state) {
     // The first read of a huge index takes as long as the disk needs: the window paints and can
     // be closed meanwhile, but the set-up serves no other input.
-    m_index.setWhileReading([this] { m_setUpEvents.serveOnce(); });
+    m_index.setWhileReading([this] { m_view.serveWhileSettingUp(); });
 }
 
 RoundController::~RoundController() {
@@ -133,7 +115,7 @@ int RoundController::handlerDepth() const {
 }
 
 RoundController::RunEnd RoundController::runOnce() {
-    m_form.setMousePointer(Pointer::ArrowHourglass);
+    m_view.setMousePointer(Pointer::ArrowHourglass);
     if (!m_state.id3click()) {
         if (!setUpRound()) {
             return RunEnd::Done;
@@ -144,20 +126,20 @@ RoundController::RunEnd RoundController::runOnce() {
     }
     if (m_state.id3click()) {
         m_state.setId3click(false);
-        m_form.setMousePointer(Pointer::Default);
+        m_view.setMousePointer(Pointer::Default);
         return RunEnd::Done;
     }
     const RunEnd end = playSnippet();
-    m_form.setMousePointer(Pointer::Default);
+    m_view.setMousePointer(Pointer::Default);
     return end;
 }
 
 bool RoundController::setUpRound() {
-    const ScreenBeforeRound before(m_form, m_state);
-    m_form.cmdInfo()->setVisible(false);
+    const RoundBefore before(m_view, m_state);
+    m_view.hideInfoButton();
     const auto giveUp = [this, &before] {
         m_state.mp1().setFileName(std::string());
-        before.restore(m_form, m_state);
+        before.restore(m_view, m_state);
         // The loaded clip is gone, so no answer on the buttons of before can be checked.
         m_answers.close();
     };
@@ -170,9 +152,9 @@ bool RoundController::setUpRound() {
             m_answers.open();
             return true;
         } catch (const MissingIndexError&) {
-            m_form.setMousePointer(Pointer::Default);
+            m_view.setMousePointer(Pointer::Default);
             m_showFolderChooser();
-            m_form.setMousePointer(Pointer::Default);
+            m_view.setMousePointer(Pointer::Default);
             return false;
         } catch (const UnreadableIndexError& failure) {
             giveUp();
@@ -198,7 +180,7 @@ void RoundController::startRound(PreviousNumber& previous) {
     std::optional<std::int64_t> count;
     do {
         mp1.halt();
-        m_form.lblOben()->setText(QString());
+        m_view.clearUpperText();
         // An empty index has just been deleted: counting again finds it missing.
         count = m_index.ZaehleTitel();
     } while (!count);
@@ -207,9 +189,7 @@ void RoundController::startRound(PreviousNumber& previous) {
     for (int k = 1; k <= 3; ++k) {
         m_state.titel(k) = m_index.ZieheTitel(*count, previous, draw);
     }
-    for (int k = 1; k <= 3; ++k) {
-        m_form.cmd(k)->setVisible(true);
-    }
+    m_view.showAnswerButtons();
 
     const double r = m_state.random().next();
     mp1.setFileName(m_state.titel(1));
@@ -223,18 +203,20 @@ void RoundController::startRound(PreviousNumber& previous) {
     if (mp1.fileName().empty()) {
         throw std::runtime_error("Die gezogene Zeile des Verzeichnisses nennt keine Datei.");
     }
+    // Only the clip that plays is opened, once the choice is made: a file that does not play
+    // fails here and the round starts over, an unplayed candidate is never touched.
+    mp1.open();
 
-    m_form.showQuizScreen();
-    // Every round counts as wrong in advance; a right answer takes the one off again.
-    addToCounter(*m_form.lblF(), +1);
+    m_view.showQuizScreen();
+    m_view.setScore(withRoundStarted(m_view.score()));
 }
 
 bool RoundController::captionStep() {
     for (int k = 1; k <= 3; ++k) {
         if (const std::optional<QString> caption = fileNameCaption(m_state.titel(k))) {
-            m_form.cmd(k)->setText(literalCaption(*caption));
+            m_view.showCandidate(k, *caption);
         }
-        if (m_form.chkID3()->isChecked() && !m_tags.tagStep(k)) {
+        if (m_view.tagOptionOn() && !m_tags.tagStep(k)) {
             return false;
         }
     }
@@ -249,67 +231,52 @@ RoundController::RunEnd RoundController::playSnippet() {
         reportSnippetFailure(failure.what());
         return RunEnd::Done;
     }
-    m_form.setMousePointer(Pointer::Default);
+    m_view.setMousePointer(Pointer::Default);
     // Read once: a change of the field during the wait counts from the next round on.
-    const double sek = snippetSeconds();
+    const double sek = snippetSeconds(m_view);
 
     m_snippetWaiting = true;
     m_roundRequested = false;
     // What the player did while the round was set up is served now, as the wait would, but it
     // was aimed at the screen before: no answer is taken from it.
     m_answers.serveQueuedInput();
-    double t0 = m_clock.seconds();
-    double elapsed = 0.0;
-    bool held = false;
-    do {
-        // Asleep until an event comes or the time is up; while a button is held, passes come
-        // often, since the time after the release counts from the last pass that found it held.
-        m_pump.serveOnce(held ? kHeldPassSec : sek - elapsed);
-        // A held cheat button keeps the snippet going until sek seconds after its release.
-        held = mp1.rate() != 1.0 || m_state.down();
-        if (held) {
-            t0 = m_clock.seconds();
-        }
-        elapsed = m_clock.seconds() - t0;
-    } while (!m_roundRequested && elapsed < sek);
+    // A held cheat button keeps the snippet going until sek seconds after its release; passes
+    // then come often, since that time counts from the last pass that found it held.
+    timedWait(
+        m_clock, m_pump, sek, WaitEnd::AtLength,
+        [this, &mp1] {
+            return WaitPass{.held = mp1.rate() != 1.0 || m_state.down(), .stop = m_roundRequested};
+        },
+        kHeldPassSec);
     m_snippetWaiting = false;
 
     mp1.halt();
     return std::exchange(m_roundRequested, false) ? RunEnd::RoundRequested : RunEnd::Done;
 }
 
-double RoundController::snippetSeconds() const {
-    // The field may be empty or hold no number (typing can leave it so): the spinner holds the
-    // last length that was set.
-    if (const std::optional<double> seconds = readNumber(m_form.txtSek()->text())) {
-        return roundHalfEven(*seconds);
-    }
-    return m_form.VScroll1()->value();
-}
-
 void RoundController::reportUnplayableIndex() {
-    m_form.setMousePointer(Pointer::Default);
-    m_boxes.show(&m_form, MessageBoxes::kWarning, QStringLiteral("Keine spielbaren Titel"),
-                 QStringLiteral("Keiner der aufgelisteten Titel konnte abgespielt werden.\r\n\r\n"
-                                "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
-                                "eine neue Suche.")
-                     .arg(indexPathForPlayer(m_index)));
+    m_view.setMousePointer(Pointer::Default);
+    m_view.showBox(BoxStyle::Warning, QStringLiteral("Keine spielbaren Titel"),
+                   QStringLiteral("Keiner der aufgelisteten Titel konnte abgespielt werden.\r\n\r\n"
+                                  "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
+                                  "eine neue Suche.")
+                       .arg(indexPathForPlayer(m_index)));
 }
 
 void RoundController::reportUnreadableIndex(const UnreadableIndexError& failure) {
-    m_form.setMousePointer(Pointer::Default);
-    m_boxes.show(&m_form, MessageBoxes::kWarning, QStringLiteral("Liste nicht lesbar"),
-                 QStringLiteral("Die Liste der Songs kann nicht gelesen werden:\r\n%1\r\n\r\n"
-                                "Grund: %2\r\n\r\nWenn du sie entfernst, beginnt beim nächsten "
-                                "Klick eine neue Suche.")
-                     .arg(fullPathText(failure.file()),
-                          QString::fromStdString(systemErrorText(failure.code()))));
+    m_view.setMousePointer(Pointer::Default);
+    m_view.showBox(BoxStyle::Warning, QStringLiteral("Liste nicht lesbar"),
+                   QStringLiteral("Die Liste der Songs kann nicht gelesen werden:\r\n%1\r\n\r\n"
+                                  "Grund: %2\r\n\r\nWenn du sie entfernst, beginnt beim nächsten "
+                                  "Klick eine neue Suche.")
+                       .arg(fullPathText(failure.file()),
+                            QString::fromStdString(systemErrorText(failure.code()))));
 }
 
 void RoundController::reportSnippetFailure(const char* reason) {
     m_state.mp1().halt();
-    m_form.setMousePointer(Pointer::Default);
-    m_boxes.show(&m_form, MessageBoxes::kWarning, QStringLiteral("Fehler beim Abspielen"),
-                 QStringLiteral("Der Titel konnte nicht abgespielt werden.\r\n\r\nGrund: ") +
-                     QString::fromUtf8(reason));
+    m_view.setMousePointer(Pointer::Default);
+    m_view.showBox(BoxStyle::Warning, QStringLiteral("Fehler beim Abspielen"),
+                   QStringLiteral("Der Titel konnte nicht abgespielt werden.\r\n\r\nGrund: ") +
+                       QString::fromUtf8(reason));
 }

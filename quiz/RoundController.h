@@ -2,25 +2,20 @@
 
 #include <functional>
 
-#include <QObject>
-
 #include "TagCaptions.h"
-
-#include "app/SetUpEvents.h"
 
 class AnswerGate;
 class Clock;
 class EventPump;
-class FrmMain;
-class MessageBoxes;
+class QuizView;
 class RoundState;
 class SongIndex;
 class UnreadableIndexError;
 struct PreviousNumber;
 
 // The Click handler of cmdRechts: every round starts here. It counts the index, draws three
-// candidates, loads one into mp1, shows the quiz screen, labels the answer buttons and plays the
-// snippet. With id3click set it only relabels the buttons of the current round.
+// candidates, chooses one for mp1 and opens it, shows the quiz screen, labels the answer buttons
+// and plays the snippet. With id3click set it only relabels the buttons of the current round.
 //
 // Rounds never nest: a round asked for while a snippet wait runs (an answer, cmdRechts, Enter)
 // ends that wait, and the handler that ran it starts the new round right after. A caption
@@ -35,9 +30,8 @@ public:
 
     // showFolderChooser shows the folder chooser modally, owned by the main window, and returns
     // once it has closed. The gate is opened for every round that stands.
-    RoundController(FrmMain& form, RoundState& state, SongIndex& index, Clock& clock,
-                    EventPump& pump, MessageBoxes& boxes, AnswerGate& answers,
-                    std::function<void()> showFolderChooser);
+    RoundController(QuizView& view, RoundState& state, SongIndex& index, Clock& clock,
+                    EventPump& pump, AnswerGate& answers, std::function<void()> showFolderChooser);
     ~RoundController();
     RoundController(const RoundController&) = delete;
     RoundController& operator=(const RoundController&) = delete;
@@ -56,26 +50,20 @@ private:
     void startRound(PreviousNumber& previous);
     bool captionStep();
     RunEnd playSnippet();
-    double snippetSeconds() const;
     void reportUnplayableIndex();
     void reportUnreadableIndex(const UnreadableIndexError& failure);
     void reportSnippetFailure(const char* reason);
 
-    FrmMain& m_form;
+    QuizView& m_view;
     RoundState& m_state;
     SongIndex& m_index;
     Clock& m_clock;
     EventPump& m_pump;
-    MessageBoxes& m_boxes;
     AnswerGate& m_answers;
     std::function<void()> m_showFolderChooser;
     TagCaptions m_tags;
-    // Served while a long read of the index runs inside a round's set-up.
-    SetUpEvents m_setUpEvents;
 
     int m_depth = 0;
     bool m_snippetWaiting = false;
     bool m_roundRequested = false;
-    // Context of the button connection: it ends with this object, whatever outlives whom.
-    QObject m_connections;
 };

@@ -1,12 +1,9 @@
 #include "SecondsField.h"
 
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QScrollBar>
+#include <optional>
 
-#include "app/FrmMain.h"
-#include "quiz/KeyCodes.h"
-#include "quiz/NumberText.h"
+#include "NumberText.h"
+#include "QuizView.h"
 
 namespace {
 
@@ -15,62 +12,62 @@ constexpr int kHighestPassingCode = 57;
 
 // Keys that type no character count as none: Delete gives DEL on X11, and types nothing on the
 // classic desktop.
-bool typesCharacterAbove9(const QKeyEvent& event) {
-    const QString text = event.text();
-    if (text.isEmpty()) {
+bool typesCharacterAbove9(const QString& typed) {
+    if (typed.isEmpty()) {
         return false;
     }
-    const QChar typed = text.front();
-    return typed.unicode() > kHighestPassingCode && typed.isPrint();
+    const QChar first = typed.front();
+    return first.unicode() > kHighestPassingCode && first.isPrint();
 }
 
 }  // namespace
 
-SecondsField::SecondsField(FrmMain& form) : m_form(form) {
-    // Both signals fire only on a real change, so the cascade between the two ends: a field
-    // rewritten to the spinner's value reads as that value and changes nothing more.
-    connect(m_form.VScroll1(), &QScrollBar::valueChanged, this, &SecondsField::spinnerChanged);
-    connect(m_form.txtSek(), &QLineEdit::textChanged, this, &SecondsField::textChanged);
-    m_form.txtSek()->installEventFilter(this);
-}
+SecondsField::SecondsField(QuizView& view) : m_view(view) {}
 
-bool SecondsField::eventFilter(QObject*, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        // The reset comes first; the field then inserts the character as usual.
-        if (typesCharacterAbove9(static_cast<const QKeyEvent&>(*event))) {
-            showSpinnerValue();
-        }
-    } else if (event->type() == QEvent::KeyRelease) {
-        const auto& key = static_cast<const QKeyEvent&>(*event);
-        // A held key repeats its press only; the release counts once, when the key comes up.
-        if (!key.isAutoRepeat() && virtualKeyCode(key) > kHighestPassingCode) {
-            showSpinnerValue();
-        }
+void SecondsField::txtSekKeyPress(const QString& typed) {
+    // The reset comes first; the field then inserts the character as usual.
+    if (typesCharacterAbove9(typed)) {
+        showSpinnerValue();
     }
-    return false;
 }
 
-void SecondsField::spinnerChanged(int value) {
-    m_form.txtSek()->setText(plainDecimal(value));
+void SecondsField::txtSekKeyUp(int keyCode) {
+    if (keyCode > kHighestPassingCode) {
+        showSpinnerValue();
+    }
 }
 
-void SecondsField::textChanged(const QString& text) {
-    QScrollBar& spinner = *m_form.VScroll1();
+// Both changes are raised only on a real change, so the cascade between the two ends: a field
+// rewritten to the spinner's value reads as that value and changes nothing more.
+void SecondsField::VScroll1Change(int value) {
+    m_view.setSecondsText(plainDecimal(value));
+}
+
+void SecondsField::txtSekChange(const QString& text) {
     const std::optional<double> number = readNumber(text);
     const double seconds = number ? roundHalfEven(*number) : 0.0;
     // The spinner's range lies inside the 16-bit range, so one test refuses both.
-    if (!number || seconds < spinner.minimum() || seconds > spinner.maximum()) {
-        m_form.txtSek()->clear();
+    if (!number || seconds < m_view.spinnerMinimum() || seconds > m_view.spinnerMaximum()) {
+        m_view.setSecondsText(QString());
         return;
     }
-    spinner.setValue(static_cast<int>(seconds));
+    m_view.setSpinnerValue(static_cast<int>(seconds));
 }
 
 void SecondsField::showSpinnerValue() {
     // Rewriting the same text would still drop the selection and move the insertion point, so
     // a key typed over a selection (Ctrl+A, then digits) would land behind the old value.
-    const QString value = plainDecimal(m_form.VScroll1()->value());
-    if (m_form.txtSek()->text() != value) {
-        m_form.txtSek()->setText(value);
+    const QString value = plainDecimal(m_view.spinnerValue());
+    if (m_view.secondsText() != value) {
+        m_view.setSecondsText(value);
     }
+}
+
+double snippetSeconds(const QuizView& view) {
+    // The field may be empty or hold no number (typing can leave it so): the spinner holds the
+    // last length that was set.
+    if (const std::optional<double> seconds = readNumber(view.secondsText())) {
+        return roundHalfEven(*seconds);
+    }
+    return view.spinnerValue();
 }

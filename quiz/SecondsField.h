@@ -1,24 +1,27 @@
 #pragma once
 
-#include <QObject>
+#include <QString>
 
-class FrmMain;
+class QuizView;
 
 // The snippet length: the seconds field txtSek and its spinner VScroll1 keep each other in step.
-// Installs itself on the two controls.
-class SecondsField final : public QObject {
+class SecondsField final {
 public:
-    explicit SecondsField(FrmMain& form);
+    explicit SecondsField(QuizView& view);
     SecondsField(const SecondsField&) = delete;
     SecondsField& operator=(const SecondsField&) = delete;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void VScroll1Change(int value);
+    void txtSekChange(const QString& text);
+    void txtSekKeyPress(const QString& typed);
+    void txtSekKeyUp(int keyCode);
 
 private:
-    void spinnerChanged(int value);
-    void textChanged(const QString& text);
     void showSpinnerValue();
 
-    FrmMain& m_form;
+    QuizView& m_view;
 };
+
+// sek: the field's text read as a number and rounded to whole seconds; the spinner's value when
+// the field holds no number.
+double snippetSeconds(const QuizView& view);

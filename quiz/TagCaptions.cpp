@@ -2,19 +2,13 @@
 
 #include <exception>
 
-#include <QCheckBox>
-#include <QPushButton>
-
+#include "QuizView.h"
 #include "RoundState.h"
 #include "TagText.h"
 
-#include "app/FrmMain.h"
-#include "app/LiteralCaption.h"
-#include "app/MessageBoxes.h"
 #include "player/MediaPlayer.h"
 
-TagCaptions::TagCaptions(FrmMain& form, RoundState& state, MessageBoxes& boxes)
-    : m_form(form), m_state(state), m_boxes(boxes) {}
+TagCaptions::TagCaptions(QuizView& view, RoundState& state) : m_view(view), m_state(state) {}
 
 bool TagCaptions::tagStep(int k) {
     try {
@@ -32,15 +26,16 @@ void TagCaptions::writeTagCaption(int k) {
     id3.setFileName(m_state.titel(k));
     const QString caption = tagText(id3);
     if (!caption.isEmpty()) {
-        m_form.cmd(k)->setText(literalCaption(caption));
+        m_view.showCandidate(k, caption);
     }
 }
 
 void TagCaptions::tagFailure() {
-    m_boxes.show(&m_form, MessageBoxes::kWarning, QStringLiteral("Fehler beim Lesen des ID3-Tags"),
-                 QStringLiteral("Die auf deinem System gefundenen Windows Media - Komponenten sind "
-                                "nicht in der Lage, die ID3-Tags korrekt auszulesen."));
-    m_form.setMousePointer(Pointer::Default);
-    // The box's toggled handler runs at once: a caption refresh that writes the file names.
-    m_form.chkID3()->setChecked(false);
+    m_view.showBox(
+        BoxStyle::Warning, QStringLiteral("Fehler beim Lesen des ID3-Tags"),
+        QStringLiteral("Die auf deinem System gefundenen Windows Media - Komponenten sind "
+                       "nicht in der Lage, die ID3-Tags korrekt auszulesen."));
+    m_view.setMousePointer(Pointer::Default);
+    // The option's handler runs at once: a caption refresh that writes the file names.
+    m_view.setTagOption(false);
 }

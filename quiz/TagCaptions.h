@@ -1,14 +1,13 @@
 #pragma once
 
-class FrmMain;
-class MessageBoxes;
+class QuizView;
 class RoundState;
 
 // The tag step of the caption step: labels an answer button with its song's author and title,
 // read through the hidden player id3; and the tag-failure handler that switches the option off.
 class TagCaptions final {
 public:
-    TagCaptions(FrmMain& form, RoundState& state, MessageBoxes& boxes);
+    TagCaptions(QuizView& view, RoundState& state);
     TagCaptions(const TagCaptions&) = delete;
     TagCaptions& operator=(const TagCaptions&) = delete;
 
@@ -22,7 +21,6 @@ private:
     void writeTagCaption(int k);
     void tagFailure();
 
-    FrmMain& m_form;
+    QuizView& m_view;
     RoundState& m_state;
-    MessageBoxes& m_boxes;
 };

@@ -8,7 +8,7 @@
 
 class Clock;
 class EventPump;
-class FrmMain;
+class SearchView;
 
 // The song search: starts the listing program into the index, waits ten seconds with the
 // searching screen while the window keeps serving events, then reads the index's first item and
@@ -18,19 +18,18 @@ class SongSearch final {
 public:
     // listingProgram: the tonlotto-list executable. indexFolder: where the index lies (the game's
     // current directory); the listing runs there.
-    SongSearch(FrmMain& form, Clock& clock, EventPump& pump, std::filesystem::path listingProgram,
-               std::filesystem::path indexFolder = ".");
+    SongSearch(SearchView& view, Clock& clock, EventPump& pump,
+               std::filesystem::path listingProgram, std::filesystem::path indexFolder = ".");
 
-    // Pfad: the folder to search, ending with the path separator.
-    void SuchMP3s(const std::string& Pfad);
+    // pfad: the folder to search, ending with the path separator.
+    void SuchMP3s(const std::string& pfad);
 
 private:
-    void startListing(const std::string& Pfad);
-    bool startListingProgram(const std::string& Pfad, const ListingReportSender& report) const;
-    void startListingThread(const std::string& Pfad, ListingReportSender report);
-    void waitTenSeconds();
+    void startListing(const std::string& pfad);
+    bool startListingProgram(const std::string& pfad, const ListingReportSender& report) const;
+    void startListingThread(const std::string& pfad, ListingReportSender report);
 
-    FrmMain& m_form;
+    SearchView& m_view;
     Clock& m_clock;
     EventPump& m_pump;
     std::filesystem::path m_listingProgram;

@@ -21,10 +21,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/EventPump.h"
 #include "app/ExitSignals.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
+#include "core/EventPump.h"
 #include "tests/support/TestWindow.h"
 
 namespace {

@@ -320,9 +320,9 @@ TEST_F(FrmMainTest, DrawnSpinnerLiesInFrontOfTheFieldsRightEdge) {
 TEST_F(FrmMainTest, DrawnMessageBoxIconsFitTheScreen) {
     ASSERT_TRUE(showActive());
     QtMessageBoxes real;
-    for (const int style : {MessageBoxes::kStopRetryCancel, MessageBoxes::kStop,
-                            MessageBoxes::kWarning, MessageBoxes::kInformation}) {
-        SCOPED_TRACE(style);
+    for (const BoxStyle style :
+         {BoxStyle::StopRetryCancel, BoxStyle::Stop, BoxStyle::Warning, BoxStyle::Information}) {
+        SCOPED_TRACE(static_cast<int>(style));
         QPixmap icon;
         QTimer::singleShot(0, &form, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -736,7 +736,7 @@ TEST_F(FrmMainTest, InfoBoxFromImgMicAndCmdInfoOnEveryScreen) {
     ASSERT_EQ(boxes.shown.size(), 2u);
     for (const auto& box : boxes.shown) {
         EXPECT_EQ(box.owner, &form);
-        EXPECT_EQ(box.style, 64);
+        EXPECT_EQ(box.style, BoxStyle::Information);
         EXPECT_EQ(box.title, "Info über");
         EXPECT_EQ(box.text, kInfoText);
     }
@@ -857,16 +857,16 @@ TEST_F(FrmMainTest, ToolkitMenusSpeakGermanWhateverTheLocale) {
 }
 
 struct BoxButtonsCase {
-    int style;
+    BoxStyle style;
     const char* buttons;  // sorted, one a line
 };
 
 TEST_F(FrmMainTest, MessageBoxButtonsSpeakGerman) {
     const BoxButtonsCase table[] = {
-        {MessageBoxes::kStopRetryCancel, "Abbrechen\nWiederholen"},
-        {MessageBoxes::kStop, "OK"},
-        {MessageBoxes::kWarning, "OK"},
-        {MessageBoxes::kInformation, "OK"},
+        {BoxStyle::StopRetryCancel, "Abbrechen\nWiederholen"},
+        {BoxStyle::Stop, "OK"},
+        {BoxStyle::Warning, "OK"},
+        {BoxStyle::Information, "OK"},
     };
     QtMessageBoxes real;
     for (const BoxButtonsCase& row : table) {
@@ -881,7 +881,8 @@ TEST_F(FrmMainTest, MessageBoxButtonsSpeakGerman) {
         });
         real.show(&form, row.style, QStringLiteral("Titel"), QStringLiteral("Text"));
         shown.sort();
-        EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(), row.buttons) << row.style;
+        EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(), row.buttons)
+            << static_cast<int>(row.style);
     }
 }
 

@@ -143,6 +143,15 @@ TEST_F(FolderListTest, KeepsTheBytesOfNamesThatAreNotUtf8) {
     EXPECT_TRUE(fs::is_directory(list.path()));
 }
 
+TEST_F(FolderListTest, NameThatIsNotUtf8ReadsAsTheAnswerCaptionsReadIt) {
+    const std::string music = makeFolder("music");
+    // 0x80 is the euro sign in Windows-1252, a control character in Latin-1.
+    makeFolder("music/\x80-Hits");
+    list.openFolder(music);
+
+    EXPECT_NE(entryNamed(QStringLiteral("€-Hits")), nullptr);
+}
+
 TEST_F(FolderListTest, AFolderThatFailsToList) {
     const std::string music = makeFolder("music");
     makeFolder("music/rock");

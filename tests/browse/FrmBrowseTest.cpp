@@ -206,7 +206,7 @@ TEST_F(FrmBrowseTest, RetryAfterTheDriveBecameReadySwitchesTheFolderList) {
 
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].owner, &dialog);
-    EXPECT_EQ(boxes.shown[0].style, MessageBoxes::kStopRetryCancel);
+    EXPECT_EQ(boxes.shown[0].style, BoxStyle::StopRetryCancel);
     EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Gerätefehler"));
     EXPECT_EQ(boxes.shown[0].text, kDeviceErrorText);
     EXPECT_EQ(dialog.Dirlist()->path(), driveB);

@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static MediaPlayer player(std::make_unique<CaptureOutput>());
     memory.assign(std::string_view(reinterpret_cast<const char*>(data), size));
     const std::string& path = memory.path();
+    player.setFileName(path);
     try {
-        player.setFileName(path);
+        player.open();
     } catch (const std::exception&) {
         // Refused as not playable: nothing plays and no tag text comes.
         require(player.clipInfo(MediaPlayer::kClipTitle).isEmpty() &&

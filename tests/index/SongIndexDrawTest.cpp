@@ -221,22 +221,4 @@ TEST_F(SongIndexDrawTest, LineThatCannotNameAFileIsNoCandidate) {
     }
 }
 
-struct ReadableCase {
-    const char* bytes;
-    const char* text;
-};
-
-TEST(ReadableNameTest, NameThatIsNotUtf8ReadsAsWindows1252) {
-    for (const ReadableCase& each : {
-             ReadableCase{"\xC4rzte - M\xE4nner", "Ärzte - Männer"},
-             ReadableCase{"S\xE1"
-                          "bado \xDF \x80",
-                          "Sábado ß €"},                       // no umlaut mapping: 0xE1 is á
-             ReadableCase{"Gr\xC3\xB6nemeyer", "Grönemeyer"},  // UTF-8 stays
-             ReadableCase{"", ""},
-         }) {
-        EXPECT_EQ(readableName(each.bytes), each.text) << each.text;
-    }
-}
-
 }  // namespace

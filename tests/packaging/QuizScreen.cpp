@@ -12,11 +12,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/Clock.h"
-#include "app/EventPump.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
 #include "app/ToolkitTexts.h"
+#include "core/Clock.h"
+#include "core/EventPump.h"
 #include "index/SongIndex.h"
 #include "player/MediaPlayer.h"
 #include "player/SdlOutput.h"
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     };
     form.setExitAction([endWith] { endWith(0); });
     SongIndex index(songs);
-    Game game({form, mp1, id3, index, random, clock, pump, window.boxes, [] {}});
+    Game game({form, mp1, id3, index, random, clock, pump, [] {}});
 
     form.show();
     QTimer::singleShot(0, form.cmdRechts(), &QPushButton::click);

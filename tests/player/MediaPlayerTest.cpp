@@ -357,8 +357,9 @@ TEST_F(MediaPlayerTest, BadFilesFailInTheAssignment) {
     for (const std::string& path : bad) {
         SCOPED_TRACE(path);
         CapturedPlayer p;
-        EXPECT_THROW(p.player->setFileName(path), std::runtime_error);
-        // A failed assignment leaves nothing to play and no tag text, and the name assigned.
+        p.player->setFileName(path);
+        EXPECT_THROW(p.player->open(), std::runtime_error);
+        // A refused clip leaves nothing to play and no tag text, and the name assigned.
         EXPECT_EQ(p.player->fileName(), path);
         EXPECT_EQ(p.player->clipInfo(MediaPlayer::kClipAuthor), "");
         p.player->play();
@@ -528,7 +529,7 @@ TEST_F(MediaPlayerTest, ClipInfoReadsAuthorAndTitle) {
         id3.player->setFileName(makeToneMp3(dir(), c.name, {}, c.tags).string());
         EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipAuthor), QString::fromUtf8(c.author));
         EXPECT_EQ(id3.player->clipInfo(MediaPlayer::kClipTitle), QString::fromUtf8(c.title));
-        EXPECT_EQ(id3.player->clipInfo(7), "");
+        EXPECT_EQ(id3.player->clipInfo(static_cast<MediaPlayer::ClipInfoKind>(7)), "");
     }
     // Reading tags never opens the sound output.
     EXPECT_EQ(id3.capture->opens(), 0);

@@ -105,7 +105,7 @@ TEST_P(AnswerCaseTest, RightAnswerScoresAndWrongOneExplains) {
         ASSERT_EQ(fx.boxes.shown.size(), 1U);
         const RecordingMessageBoxes::Shown& box = fx.boxes.shown.front();
         EXPECT_EQ(box.owner, &fx.form);
-        EXPECT_EQ(box.style, MessageBoxes::kInformation);
+        EXPECT_EQ(box.style, BoxStyle::Information);
         EXPECT_EQ(box.title, "Daneben....");
         EXPECT_EQ(box.text, wrongAnswerBoxText(QString::fromStdString(playedPath)));
         ASSERT_EQ(whileBoxOpen.size(), 1U);
@@ -316,17 +316,18 @@ INSTANTIATE_TEST_SUITE_P(Answers, IndexGoneTest,
                          });
 
 // The wrong answer's text: the played song's tags when the tag option is on, its path otherwise.
-struct TagTextCase {
+struct WrongAnswerTextCase {
     const char* name;
     TagContent tags;
     bool tagOption;
     const char* answer;  // nullptr: the full path
 };
 
-class TagTextTest : public AnswerCheckTest, public ::testing::WithParamInterface<TagTextCase> {};
+class WrongAnswerTextTest : public AnswerCheckTest,
+                            public ::testing::WithParamInterface<WrongAnswerTextCase> {};
 
-TEST_P(TagTextTest, WrongAnswerNamesTheSong) {
-    const TagTextCase& c = GetParam();
+TEST_P(WrongAnswerTextTest, NamesTheSong) {
+    const WrongAnswerTextCase& c = GetParam();
     const std::string played = fx.song("Gespielt.mp3", {.hz = 880.0}, c.tags);
     songs.push_back(played);
     fx.writeIndex(songs);
@@ -344,24 +345,26 @@ TEST_P(TagTextTest, WrongAnswerNamesTheSong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, TagTextTest,
+    Answers, WrongAnswerTextTest,
     ::testing::Values(
-        TagTextCase{"AuthorAndTitle",
-                    {"Die Ärzte", "Schrei nach Liebe", TagKind::Id3v2},
-                    true,
-                    "Die Ärzte - Schrei nach Liebe"},
-        TagTextCase{"TitleOnly", {"", "Nur der Titel", TagKind::Id3v2}, true, "Nur der Titel"},
-        TagTextCase{"AuthorOnly", {"Nur der Autor", "", TagKind::Id3v2}, true, "Nur der Autor"},
-        TagTextCase{"BothEmpty", {"", "", TagKind::Id3v2}, true, nullptr},
-        TagTextCase{"NoTags", {}, true, nullptr},
-        TagTextCase{
+        WrongAnswerTextCase{"AuthorAndTitle",
+                            {"Die Ärzte", "Schrei nach Liebe", TagKind::Id3v2},
+                            true,
+                            "Die Ärzte - Schrei nach Liebe"},
+        WrongAnswerTextCase{
+            "TitleOnly", {"", "Nur der Titel", TagKind::Id3v2}, true, "Nur der Titel"},
+        WrongAnswerTextCase{
+            "AuthorOnly", {"Nur der Autor", "", TagKind::Id3v2}, true, "Nur der Autor"},
+        WrongAnswerTextCase{"BothEmpty", {"", "", TagKind::Id3v2}, true, nullptr},
+        WrongAnswerTextCase{"NoTags", {}, true, nullptr},
+        WrongAnswerTextCase{
             "OptionOff", {"Die Ärzte", "Schrei nach Liebe", TagKind::Id3v2}, false, nullptr},
         // Tags are text, never markup: the box gets them as they stand.
-        TagTextCase{"Markup",
-                    {"<b>Fett</b> & Co", "<i>Kursiv</i>", TagKind::Id3v2},
-                    true,
-                    "<b>Fett</b> & Co - <i>Kursiv</i>"}),
-    [](const ::testing::TestParamInfo<TagTextCase>& info) { return info.param.name; });
+        WrongAnswerTextCase{"Markup",
+                            {"<b>Fett</b> & Co", "<i>Kursiv</i>", TagKind::Id3v2},
+                            true,
+                            "<b>Fett</b> & Co - <i>Kursiv</i>"}),
+    [](const ::testing::TestParamInfo<WrongAnswerTextCase>& info) { return info.param.name; });
 
 TEST_F(AnswerCheckTest, WrongAnswerNamesThePathWhenTheTagsCannotBeRead) {
     const std::string played =

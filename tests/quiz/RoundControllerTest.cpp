@@ -1,5 +1,7 @@
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,7 +19,6 @@
 #include <QTest>
 
 #include "app/Twips.h"
-#include "quiz/FileNameCaption.h"
 #include "quiz/NumberText.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/GameFixture.h"
@@ -173,26 +174,6 @@ TEST_F(RoundControllerTest, ChoiceNumberPicksThePlayedCandidateByTheWrittenBound
     }
 }
 
-TEST(FileNameCaptionTest, CutsTheLastFourCharactersOfTheNameAfterTheLastSeparator) {
-    const struct {
-        std::string path;
-        std::optional<QString> caption;
-    } cases[] = {
-        {"/musik/Rock/Song.mp3", QStringLiteral("Song")},
-        {"/musik/a.b.c.mp3", QStringLiteral("a.b.c")},
-        {"/musik/Rock & Roll.mp3", QStringLiteral("Rock & Roll")},
-        {"/musik/Mänchen.mp3", QStringLiteral("Mänchen")},
-        {"/musik/abc", QString()},
-        {"/musik/", QString()},
-        {"/musik/x\xF0\x9F\x8E\xB5yz.", QStringLiteral("x")},  // a note sign is one character
-        {"Song.mp3", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(fileNameCaption(c.path), c.caption) << c.path;
-    }
-}
-
 TEST_F(RoundControllerTest, CaptionsOfNamesWithDotsAmpersandsAndNoSeparator) {
     const std::string played = fx.song("Live.at.the.Club.mp3", {.hz = 440.0});
     const std::string ampersand = (fx.folder() / "Simon & Garfunkel.mp3").string();
@@ -302,6 +283,35 @@ TEST_F(RoundControllerTest, MissingSongMakesTheRoundStartOverWithNewCandidates) 
     EXPECT_EQ(fx.state().titel(2), songs[2]);
     EXPECT_EQ(fx.state().titel(3), songs[3]);
     EXPECT_EQ(fx.mp1.fileName(), songs[1]);
+    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_TRUE(fx.boxes.shown.empty());
+}
+
+TEST_F(RoundControllerTest, EachRoundOpensOnlyThePlayedSongOnce) {
+    writeThreeSongs();
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        fx.mp1Opens.clear();
+        fx.clickRechts();
+        ASSERT_NE(fx.playedIndex(), 0);
+        const std::map<std::string, int> played{{fx.mp1.fileName(), 1}};
+        EXPECT_EQ(fx.mp1Opens, played);
+    }
+}
+
+TEST_F(RoundControllerTest, BrokenUnplayedCandidateLetsTheRoundStand) {
+    const std::string broken = (fx.folder() / "Kaputt.mp3").string();
+    std::ofstream(broken, std::ios::binary) << "kein Ton, nur Text";
+    songs = {broken, fx.song("A.mp3", {.hz = 440.0}), fx.song("B.mp3", {.hz = 660.0})};
+    fx.writeIndex(songs);
+    scriptRound(fx.random, 3, {1, 2, 3}, 0.5);  // line 1 is a candidate, line 2 plays
+
+    fx.clickRechts();
+
+    EXPECT_EQ(fx.random.draws, 4);
+    EXPECT_EQ(fx.state().titel(1), broken);
+    EXPECT_EQ(fx.mp1.fileName(), songs[1]);
+    EXPECT_EQ(fx.mp1Opens.count(broken), 0U);
     EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
@@ -452,7 +462,7 @@ TEST_P(GiveUpTest, RestartsStopAfterFiftyAndLeaveTheScreenOfBefore) {
     EXPECT_EQ(fx.random.draws - draws, (1 + RoundController::kMaxRestarts) * 4);
     ASSERT_EQ(fx.boxes.shown.size(), 1u);
     const RecordingMessageBoxes::Shown& box = fx.boxes.shown[0];
-    EXPECT_EQ(box.style, MessageBoxes::kWarning);
+    EXPECT_EQ(box.style, BoxStyle::Warning);
     EXPECT_EQ(box.owner, &fx.form);
     EXPECT_EQ(box.title, QStringLiteral("Keine spielbaren Titel"));
     // The player learns which file to delete: the index by its full path.
@@ -537,7 +547,7 @@ TEST_P(UnreadableIndexRoundTest, BoxNamesTheIndexAndTheReasonAtOnce) {
 
         ASSERT_EQ(fx.boxes.shown.size(), 1u);
         const RecordingMessageBoxes::Shown& box = fx.boxes.shown[0];
-        EXPECT_EQ(box.style, MessageBoxes::kWarning);
+        EXPECT_EQ(box.style, BoxStyle::Warning);
         EXPECT_EQ(box.owner, &fx.form);
         EXPECT_EQ(box.title, QStringLiteral("Liste nicht lesbar"));
         EXPECT_EQ(box.text,

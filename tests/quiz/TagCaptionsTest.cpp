@@ -72,7 +72,7 @@ protected:
     void expectOneFailureBox() {
         ASSERT_EQ(fx.boxes.shown.size(), 1u);
         EXPECT_EQ(fx.boxes.shown[0].owner, &fx.form);
-        EXPECT_EQ(fx.boxes.shown[0].style, MessageBoxes::kWarning);
+        EXPECT_EQ(fx.boxes.shown[0].style, BoxStyle::Warning);
         EXPECT_EQ(fx.boxes.shown[0].title, kFailureTitle);
         EXPECT_EQ(fx.boxes.shown[0].text, kFailureText);
     }

@@ -18,7 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "player/SdlOutput.h"
 #include "tests/support/GameFixture.h"
 
@@ -386,7 +386,7 @@ TEST(NoAudioDeviceTest, OneReportAndTheGameGoesOnSilently) {
     ScriptedClock clock(1000.0, 0.25);
     FixturePump pump;
     SongIndex index(folder);
-    Game game({form, mp1, id3, index, random, clock, pump, boxes, [] {}});
+    Game game({form, mp1, id3, index, random, clock, pump, [] {}});
     form.show();
 
     for (int round = 0; round < 5; ++round) {
@@ -398,7 +398,7 @@ TEST(NoAudioDeviceTest, OneReportAndTheGameGoesOnSilently) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     const RecordingMessageBoxes::Shown& box = boxes.shown[0];
     EXPECT_EQ(box.owner, &form);
-    EXPECT_EQ(box.style, MessageBoxes::kWarning);
+    EXPECT_EQ(box.style, BoxStyle::Warning);
     EXPECT_EQ(box.title, QStringLiteral("Keine Tonausgabe"));
     const QString intro = QStringLiteral(
         "Es konnte keine Tonausgabe geöffnet werden, das Spiel läuft ohne Ton weiter.\r\n\r\n"

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 
-#include "app/EventPump.h"
 #include "app/FrmMain.h"
+#include "core/EventPump.h"
 #include "search/SongSearch.h"
 #include "tests/support/ScriptedClock.h"
 #include "tests/support/TestWindow.h"

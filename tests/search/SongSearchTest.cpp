@@ -23,8 +23,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "app/EventPump.h"
 #include "app/FrmMain.h"
+#include "core/EventPump.h"
 #include "search/SongSearch.h"
 #include "tests/index/FileBytes.h"
 #include "tests/support/ScriptedClock.h"
@@ -80,12 +80,12 @@ protected:
 
     // Runs the search with a wait that ends at its second pass, unless the test's own pump
     // script moves the clock.
-    void search(const fs::path& listing, const std::string& Pfad) {
+    void search(const fs::path& listing, const std::string& pfad) {
         if (!pump.onPass) {
             pump.onPass = [this](int) { clock.now += 6.0; };
         }
         SongSearch songSearch(form, clock, pump, listing, game);
-        songSearch.SuchMP3s(Pfad);
+        songSearch.SuchMP3s(pfad);
     }
 
     // Until the listing has written `expected` (the real listing runs on its own).

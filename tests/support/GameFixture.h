@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/EventPump.h"
 #include "app/FrmMain.h"
+#include "core/EventPump.h"
 #include "index/SongIndex.h"
+#include "player/AudioStream.h"
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
 #include "quiz/Game.h"
@@ -62,10 +64,14 @@ public:
     explicit GameFixture(double pace = 20.0)
         : mp1Output(new CaptureOutput(pace)),
           id3Output(new CaptureOutput(pace)),
-          mp1(std::unique_ptr<AudioOutput>(mp1Output)),
+          mp1(std::unique_ptr<AudioOutput>(mp1Output), MediaPlayer::Loudness::Matched,
+              [this](const std::string& path) {
+                  ++mp1Opens[path];
+                  return openAudioStream(path);
+              }),
           id3(std::unique_ptr<AudioOutput>(id3Output)),
           index(folder()),
-          game({form, mp1, id3, index, random, clock, pump, boxes, [this] {
+          game({form, mp1, id3, index, random, clock, pump, [this] {
                     ++folderChooserCalls;
                     if (onFolderChooser) {
                         onFolderChooser();
@@ -132,6 +138,8 @@ private:
 public:
     CaptureOutput* mp1Output;  // owned by mp1
     CaptureOutput* id3Output;  // owned by id3
+    // How often mp1 opened each file, refused ones included.
+    std::map<std::string, int> mp1Opens;
     MediaPlayer mp1;
     MediaPlayer id3;
     ScriptedRandom random;

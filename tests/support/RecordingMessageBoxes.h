@@ -14,12 +14,13 @@ class RecordingMessageBoxes final : public MessageBoxes {
 public:
     struct Shown {
         QWidget* owner;
-        int style;
+        BoxStyle style;
         QString title;
         QString text;
     };
 
-    MsgAnswer show(QWidget* owner, int style, const QString& title, const QString& text) override {
+    MsgAnswer show(QWidget* owner, BoxStyle style, const QString& title,
+                   const QString& text) override {
         shown.push_back({owner, style, title, text});
         if (whileOpen) {
             whileOpen(shown.back());

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 
 // A clock the test drives: every reading advances it by `step` seconds, and onRead (if set) sees
 // each reading before it is returned, so a test can act at a given moment of a wait.

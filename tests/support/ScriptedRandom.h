@@ -4,7 +4,7 @@
 #include <functional>
 #include <random>
 
-#include "app/RandomSource.h"
+#include "core/RandomSource.h"
 
 // Chance the test writes: the queued numbers come first, in order; after them a fixed-seed
 // engine takes over, so a test scripts only the draws it cares about. onDraw (if set) runs at

@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "quiz/KeyCodes.h"
+#include "app/KeyCodes.h"
 
 namespace {
 
