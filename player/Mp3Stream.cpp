@@ -8,7 +8,6 @@
 
 #include <mpg123.h>
 
-
 namespace {
 
 // Four MPEG-1 layer III frames. Random bytes can look like one or two frames by chance, rarely
