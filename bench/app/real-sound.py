@@ -136,13 +136,24 @@ def silent_from(rec, after, hold=0.2):
     return None
 
 
-def edges(rec, start, end, quiet_ms=8):
+def edges(rec, start, end, quiet_ms=8, level_ms=None):
     """Wall times where a burst begins or ends (a burst begins after at least `quiet_ms` of
-    silence and ends when that much silence follows), between two wall times."""
+    silence and ends when that much silence follows), between two wall times. A millisecond is
+    silent below 0.05; with `level_ms`, below a tenth of the loudest millisecond within
+    `level_ms` either side instead, which is the level of its burst: a build that plays the song
+    quieter then has the same bursts as one that plays it louder, and the tone's own dips
+    between its peaks stay inside the burst."""
     step = RATE // 1000
+    starts = range(rec.index(start), min(rec.index(end), len(rec.samples) - step), step)
+    peaks = [max(abs(s) for s in rec.samples[i:i + step]) for i in starts]
+    if level_ms is None:
+        floors = [0.05] * len(peaks)
+    else:
+        floors = [max(0.1 * max(peaks[max(0, k - level_ms):k + level_ms + 1]), 0.005)
+                  for k in range(len(peaks))]
     found, quiet, inside = [], quiet_ms, False
-    for i in range(rec.index(start), min(rec.index(end), len(rec.samples) - step), step):
-        if loud(rec.samples, i, step):
+    for i, peak, floor in zip(starts, peaks, floors):
+        if peak > floor:
             if not inside:
                 found.append(rec.wall(i))
                 inside = True
@@ -182,10 +193,13 @@ def double_tempo_heard(rec, pressed):
 
 def dropouts(rec, start, end, rate):
     """Underruns between two wall times: bursts of the song that came shorter than they are at
-    `rate` (a gap in the sound splits a burst), besides the first and the last one."""
-    times = edges(rec, start, end, quiet_ms=2)
+    `rate` (a gap in the sound splits a burst), besides the first and the last one. Silence is
+    judged against the burst's level, half a burst either side: within that much, a millisecond
+    of a gap always reaches a burst too, as the gaps are shorter than the bursts."""
+    burst_ms = BURST_ON_SEC * 1000 / rate
+    times = edges(rec, start, end, quiet_ms=2, level_ms=round(burst_ms / 2))
     lengths = [b - a for a, b in zip(times[0::2], times[1::2])][1:-1]
-    return sum(1 for length in lengths if length < 0.75 * BURST_ON_SEC / rate), len(lengths)
+    return sum(1 for length in lengths if length < 0.75 * burst_ms / 1000), len(lengths)
 
 
 def ms_or_none(event, start):
