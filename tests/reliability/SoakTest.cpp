@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include "tests/support/GameFixture.h"
 
@@ -34,7 +35,10 @@ long residentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The game's open files. The toolkit's pooled workers (its image conversion and scaling) come
+// and go with a wake-up descriptor each, so they are let go first.
 int openFileDescriptors() {
+    QThreadPool::globalInstance()->waitForDone();
     int count = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
         ++count;
