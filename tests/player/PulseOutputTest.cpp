@@ -19,6 +19,7 @@
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/ProcessThreads.h"
+#include "tests/support/SanitizerSlowdown.h"
 #include "tests/support/TempFolder.h"
 
 using namespace std::chrono_literals;
@@ -29,19 +30,8 @@ constexpr int kRate = 44100;
 // A thread that wakes on a period of 10 ms switches in some 30 times over this stretch.
 constexpr auto kQuietStretch = 300ms;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double kSlowdown = 10.0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr double kSlowdown = 10.0;
-#else
-constexpr double kSlowdown = 1.0;
-#endif
-#else
-constexpr double kSlowdown = 1.0;
-#endif
 // No call of the player may wait on the server for longer than this.
-constexpr double kLongestCallSec = 2.0 * kSlowdown;
+constexpr double kLongestCallSec = 2.0 * kSanitizerSlowdown;
 
 // How long `call` took on this thread, in seconds.
 template <typename Call>

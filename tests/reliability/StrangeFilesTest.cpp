@@ -15,25 +15,13 @@
 #include <QTimer>
 
 #include "tests/support/GameFixture.h"
+#include "tests/support/SanitizerSlowdown.h"
 #include "tests/support/SpecialFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// The sanitizer builds run the same tests with bounds ten times as long.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double kSlower = 10.0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr double kSlower = 10.0;
-#else
-constexpr double kSlower = 1.0;
-#endif
-#else
-constexpr double kSlower = 1.0;
-#endif
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -61,7 +49,7 @@ TEST_P(SpecialFileTest, AsTheOnlySongGivesTheBoxAtOnceAndNoSound) {
     fx.writeIndex({special.string()});
     const auto start = Clock::now();
     fx.clickRechts();
-    EXPECT_LT(secondsSince(start), 1.0 * kSlower);
+    EXPECT_LT(secondsSince(start), 1.0 * kSanitizerSlowdown);
     ASSERT_EQ(fx.boxes.shown.size(), 1u);
     EXPECT_EQ(fx.boxes.shown[0].title, kNoPlayableSongs);
     EXPECT_EQ(fx.mp1Output->opens(), 0);
@@ -83,7 +71,7 @@ TEST_P(SpecialFileTest, AsTheIndexIsAReadFailureWithinASecond) {
     makeSpecialFile(GetParam(), fx.indexPath());
     const auto start = Clock::now();
     fx.clickRechts();
-    EXPECT_LT(secondsSince(start), 1.0 * kSlower);
+    EXPECT_LT(secondsSince(start), 1.0 * kSanitizerSlowdown);
     ASSERT_EQ(fx.boxes.shown.size(), 1u);
     EXPECT_TRUE(fx.boxes.shown[0].text.contains(QString::fromStdString(fx.indexPath().string())))
         << fx.boxes.shown[0].text.toStdString();
@@ -248,8 +236,9 @@ TEST_P(HugeIndexTest, GivesTheBoxInTheTimeOfOneReadWithBoundedMemoryAndTheWindow
     ASSERT_EQ(fx.boxes.shown.size(), 1u);
     EXPECT_EQ(fx.boxes.shown[0].title, kNoPlayableSongs);
     EXPECT_EQ(fx.mp1Output->opens(), 0);
-    EXPECT_LT(roundSec, (3.0 * readSec + 1.0) * kSlower) << "one plain read: " << readSec << " s";
-    EXPECT_LT(peakGrowth, static_cast<std::int64_t>(100 * kSlower) << 20);
+    EXPECT_LT(roundSec, (3.0 * readSec + 1.0) * kSanitizerSlowdown)
+        << "one plain read: " << readSec << " s";
+    EXPECT_LT(peakGrowth, static_cast<std::int64_t>(100 * kSanitizerSlowdown) << 20);
 
     if (GetParam().zeros) {
         ASSERT_TRUE(servedWhileReading) << "no events were served while the index was read";
