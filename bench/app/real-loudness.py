@@ -24,9 +24,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("real_sound", os.path.join(HERE, "real-sound.py"))
-real_sound = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(real_sound)
+source = importlib.util.spec_from_file_location("real_sound", os.path.join(HERE, "real-sound.py"))
+real_sound = importlib.util.module_from_spec(source)
+source.loader.exec_module(real_sound)
 
 SNIPPET_SEC = 4.0
 TARGET_LUFS = -18.0
