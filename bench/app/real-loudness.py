@@ -77,20 +77,15 @@ def main():
 
     rows = []
     with tempfile.TemporaryDirectory(prefix="tonlotto-loudness-") as folder:
-        runtime = os.path.join(folder, "runtime")
-        home = os.path.join(folder, "home")
-        os.makedirs(home)
-        env = {"PATH": os.environ["PATH"], "DISPLAY": display, "HOME": home,
-               "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
-        server = real_sound.start_server(runtime, env)
+        runtime, env = real_sound.private_env(folder, display)
+        server = real_sound.PulseAudioServer(runtime, env)
         try:
             for song in songs:
                 before = snippet_loudness(as_recorded, song, env, folder)
                 after = snippet_loudness(game, song, env, folder)
                 rows.append((os.path.basename(song), before, after))
         finally:
-            server.terminate()
-            server.wait()
+            server.stop()
             if display_server is not None:
                 display_server.terminate()
                 display_server.wait()

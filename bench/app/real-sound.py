@@ -515,14 +515,20 @@ def print_timing(timing):
         print(f"{what}: {median}" + (f" ({shown}{extra})" if shown else ""))
 
 
+def private_env(folder, display):
+    """A runtime folder and home of their own under `folder`, so nothing of the machine's sound
+    is touched; gives the runtime folder and the environment for the server and the players."""
+    runtime = os.path.join(folder, "runtime")
+    home = os.path.join(folder, "home")
+    os.makedirs(home)
+    return runtime, {"PATH": os.environ["PATH"], "DISPLAY": display, "HOME": home,
+                     "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
+
+
 def run_on(server_kind, games, song_folder, song, display, sdl):
     """Everything on one private server: each game in turn, then mpg123."""
     with tempfile.TemporaryDirectory(prefix="tonlotto-sound-") as folder:
-        runtime = os.path.join(folder, "runtime")
-        home = os.path.join(folder, "home")
-        os.makedirs(home)
-        env = {"PATH": os.environ["PATH"], "DISPLAY": display, "HOME": home,
-               "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
+        runtime, env = private_env(folder, display)
         server = server_kind(runtime, env)
         try:
             rec = Recorder(env)
