@@ -52,5 +52,7 @@ int main(int argc, char** argv) {
     Game game({form, mp1, id3, index, random, clock, pump, showFolderChooser});
 
     form.show();
+    // The sound server makes its stream while the player reads the first screen.
+    mp1.prepareOutput();
     return app->exec();
 }

@@ -16,6 +16,11 @@ QuizControls::QuizControls(const Controls& controls) : m_controls(controls) {
             m_input->cmdRechtsClick();
         }
     });
+    connect(m_controls.cmdRechts, &QPushButton::pressed, this, [this] {
+        if (m_input) {
+            m_input->cmdRechtsMouseDown();
+        }
+    });
     for (int k = 1; k <= 3; ++k) {
         QPushButton* answer = m_controls.cmd.at(static_cast<std::size_t>(k - 1));
         connect(answer, &QPushButton::clicked, this, [this, k] {

@@ -28,6 +28,16 @@ public:
     // nothing ahead has nothing to do.
     virtual void discardAhead() {}
 
+    // Gets ready, without waiting for the device, for clips that are likely in `format`, so that
+    // the first open() finds the device ready. Never blocks and never throws: a device that is
+    // not there is found out by open().
+    virtual void prepare(const AudioFormat& /*format*/) {}
+
+    // A clip is about to be resumed (the player pressed the button that starts one): wakes the
+    // device silently, without pulling, so the clip sounds at once. Undone by itself when no
+    // clip resumes soon. Never blocks and never throws.
+    virtual void warmUp() {}
+
     // Called now and then, on the calling thread, while a call waits on a device that is slow to
     // answer, so that the caller can keep its window painted. An output that never waits on its
     // device does not call it.

@@ -29,6 +29,8 @@ struct MediaPlayer::Impl {
     // The clip assigned last, waiting for its first play(); the worker owns it from then on.
     std::unique_ptr<AudioStream> pendingClip;
     std::optional<AudioFormat> loadedFormat;
+    // What the next clip is likely in: the last one's format, CD audio before the first.
+    AudioFormat likelyFormat{44100, 2};
     std::optional<ClipTags> tags;
 
     // Started at the first play(), so a player that only reads tags runs no thread.
@@ -138,6 +140,7 @@ void MediaPlayer::play() {
         // it resumes. The output lets go of what it still holds of the last clip.
         d.worker->load(std::move(d.pendingClip));
         d.worker->setRunning(true);
+        d.likelyFormat = *d.loadedFormat;
         d.outputOpen = d.onOutput([&d] { d.output->open(*d.loadedFormat, *d.worker); });
     }
     // Without an output there is nobody to decode for.
@@ -169,6 +172,17 @@ QString MediaPlayer::clipInfo(ClipInfoKind kind) {
         d.tags = ClipTags::read(d.fileName);
     }
     return kind == kClipAuthor ? d.tags->author : d.tags->title;
+}
+
+void MediaPlayer::prepareOutput() {
+    m_impl->output->prepare(m_impl->likelyFormat);
+}
+
+void MediaPlayer::warmUpOutput() {
+    Impl& d = *m_impl;
+    // After an outage the output connects anew.
+    d.output->prepare(d.likelyFormat);
+    d.output->warmUp();
 }
 
 void MediaPlayer::setOutputFailureHandler(std::function<void(const QString& reason)> handler) {

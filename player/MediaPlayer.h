@@ -57,6 +57,13 @@ public:
     // any other kind gives empty text.
     QString clipInfo(ClipInfoKind kind);
 
+    // Gets the sound output ready for a clip without waiting for it, so that the first snippet
+    // starts as fast as the later ones. Failures show at the first play().
+    void prepareOutput();
+    // A snippet is about to be played (the player pressed the button that starts a round): wakes
+    // the sound output silently, so that the snippet sounds at once.
+    void warmUpOutput();
+
     // Called on the thread that called play() when no sound output could be opened, once per
     // outage: the player goes on silently, tries the output again at each new clip, and calls
     // the handler again only after the output had worked once more.

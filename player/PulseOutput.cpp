@@ -22,6 +22,8 @@ constexpr pa_usec_t kPrebufferUsec = 5'000;
 constexpr pa_usec_t kRetryUsec = 2'000;
 constexpr auto kAnswerBoundUsec =
     static_cast<pa_usec_t>(PulseOutput::kAnswerBoundSec * static_cast<double>(PA_USEC_PER_SEC));
+constexpr auto kWarmUsec =
+    static_cast<pa_usec_t>(PulseOutput::kWarmSec * static_cast<double>(PA_USEC_PER_SEC));
 // A server that answers this late is waited for with the waiting handler served in between; one
 // that answers sooner (the usual case) is not, so a click's sound is not held up by painting.
 constexpr pa_usec_t kWaitingSliceUsec = 50'000;
@@ -66,13 +68,14 @@ void PulseOutput::setWaitingHandler(std::function<void()> handler) {
 
 void PulseOutput::open(const AudioFormat& format, AudioSource& source) {
     m_deadlineUsec = pa_rtclock_now() + kAnswerBoundUsec;
-    if (m_loop != nullptr && !connected()) {
+    if (m_loop != nullptr && !connectionAlive()) {
         // The server went away since the last clip (or is back after a restart): connect anew.
         shutDown();
     }
-    if (m_loop == nullptr) {
-        connect();
+    if (m_loop == nullptr && !startConnecting()) {
+        throw std::runtime_error("Die Tonausgabe ließ sich nicht starten (PulseAudio)");
     }
+    awaitConnection();
     try {
         const LoopLock lock(m_loop);
         openStream(format);
@@ -83,17 +86,70 @@ void PulseOutput::open(const AudioFormat& format, AudioSource& source) {
     }
 }
 
-bool PulseOutput::connected() const {
+bool PulseOutput::connectionAlive() const {
     const LoopLock lock(m_loop);
-    return pa_context_get_state(m_context) == PA_CONTEXT_READY;
+    return PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context));
+}
+
+void PulseOutput::prepare(const AudioFormat& format) {
+    if (m_loop != nullptr && !connectionAlive()) {
+        shutDown();
+    }
+    if (m_loop == nullptr) {
+        // Once connected, the context's state callback asks for the stream.
+        m_preparedFormat = format;
+        startConnecting();
+        return;
+    }
+    const LoopLock lock(m_loop);
+    m_preparedFormat = format;
+    if (m_stream == nullptr && pa_context_get_state(m_context) == PA_CONTEXT_READY) {
+        requestStream(format);
+    }
+}
+
+void PulseOutput::warmUp() {
+    if (m_loop == nullptr) {
+        return;
+    }
+    const LoopLock lock(m_loop);
+    const pa_usec_t endUsec = pa_rtclock_now() + kWarmUsec;
+    if (m_warmthEnd == nullptr) {
+        m_warmthEnd = pa_context_rttime_new(m_context, endUsec, &PulseOutput::onWarmthOver, this);
+    } else {
+        pa_context_rttime_restart(m_context, m_warmthEnd, endUsec);
+    }
+    m_warm = true;
+    // A stream still being made is uncorked once it is ready.
+    if (streamReady() && !m_playing) {
+        corkQuietly(false);
+    }
+}
+
+void PulseOutput::coolDown() {
+    m_warm = false;
+    if (streamReady() && !m_playing) {
+        corkQuietly(true);
+    }
+}
+
+void PulseOutput::corkQuietly(bool cork) {
+    pa_operation* operation = pa_stream_cork(m_stream, cork ? 1 : 0, nullptr, nullptr);
+    if (operation != nullptr) {
+        pa_operation_unref(operation);
+    }
 }
 
 void PulseOutput::openStream(const AudioFormat& format) {
     const bool wasPlaying = m_playing;
     m_playing = false;
-    if (streamReady() && format == m_format) {
+    if (m_stream != nullptr && format == m_format &&
+        PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
+        // A stream prepared before may still be on its way.
+        awaitStream();
         // The last clip's stretch still in the server goes.
-        if ((wasPlaying && !answered(pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this))) ||
+        if ((wasPlaying && !m_warm &&
+             !answered(pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this))) ||
             !answered(pa_stream_flush(m_stream, &PulseOutput::onAnswer, this))) {
             throw pulseTimeout();
         }
@@ -103,23 +159,32 @@ void PulseOutput::openStream(const AudioFormat& format) {
     makeStream(format);
 }
 
-void PulseOutput::connect() {
+bool PulseOutput::startConnecting() {
     m_loop = pa_threaded_mainloop_new();
     if (m_loop == nullptr) {
-        throw std::runtime_error("Die Tonausgabe ließ sich nicht starten (PulseAudio)");
+        return false;
     }
     pa_threaded_mainloop_set_name(m_loop, "tonlotto-pulse");
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
     m_context = pa_context_new(api, "TonLotto");
     if (m_context == nullptr) {
         shutDown();
-        throw std::runtime_error("Die Tonausgabe ließ sich nicht starten (PulseAudio)");
+        return false;
     }
     pa_context_set_state_callback(m_context, &PulseOutput::onContextState, this);
-    bool ready = false;
-    bool late = false;
+    // A connection refused at once leaves the context failed, which awaitConnection() reports.
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
-        pa_threaded_mainloop_start(m_loop) >= 0) {
+        pa_threaded_mainloop_start(m_loop) < 0) {
+        shutDown();
+        return false;
+    }
+    return true;
+}
+
+void PulseOutput::awaitConnection() {
+    bool late = false;
+    bool ready = false;
+    {
         const LoopLock lock(m_loop);
         late = !waitFor([this] {
             const pa_context_state_t state = pa_context_get_state(m_context);
@@ -138,7 +203,7 @@ void PulseOutput::connect() {
     }
 }
 
-void PulseOutput::makeStream(const AudioFormat& format) {
+bool PulseOutput::requestStream(const AudioFormat& format) {
     const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE,
                                       static_cast<std::uint32_t>(format.sampleRate),
                                       static_cast<std::uint8_t>(format.channels)};
@@ -146,7 +211,7 @@ void PulseOutput::makeStream(const AudioFormat& format) {
     pa_channel_map_init_extend(&channels, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
     m_stream = pa_stream_new(m_context, "Ausschnitt", &sampleFormat, &channels);
     if (m_stream == nullptr) {
-        throw pulseFailure("Der Tonserver nimmt keinen Ton an", m_context);
+        return false;
     }
     m_format = format;
     pa_stream_set_state_callback(m_stream, &PulseOutput::onStreamState, this);
@@ -161,9 +226,17 @@ void PulseOutput::makeStream(const AudioFormat& format) {
     // seconds is asked to hold less.
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
-    if (pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+    return pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) >= 0;
+}
+
+void PulseOutput::makeStream(const AudioFormat& format) {
+    if (!requestStream(format)) {
         throw pulseFailure("Der Tonserver nimmt keinen Ton an", m_context);
     }
+    awaitStream();
+}
+
+void PulseOutput::awaitStream() {
     const bool inTime = waitFor([this] {
         const pa_stream_state_t state = pa_stream_get_state(m_stream);
         return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
@@ -198,8 +271,10 @@ void PulseOutput::setPaused(bool paused) {
             if (m_retry != nullptr) {
                 pa_threaded_mainloop_get_api(m_loop)->time_restart(m_retry, nullptr);
             }
+            // While warm, the stream runs on empty for the clip about to come.
             lost = !streamReady() ||
-                   !answered(pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this));
+                   !answered(m_warm ? pa_stream_flush(m_stream, &PulseOutput::onAnswer, this)
+                                    : pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this));
         } else if (streamReady()) {
             // Written before the answer is awaited, so the sound starts at once.
             pa_operation* uncork = pa_stream_cork(m_stream, 0, &PulseOutput::onAnswer, this);
@@ -337,6 +412,11 @@ void PulseOutput::shutDown() {
     {
         const LoopLock lock(m_loop);
         dropStream();
+        if (m_warmthEnd != nullptr) {
+            pa_threaded_mainloop_get_api(m_loop)->time_free(m_warmthEnd);
+            m_warmthEnd = nullptr;
+        }
+        m_warm = false;
         disconnect();
     }
     pa_threaded_mainloop_stop(m_loop);
@@ -369,12 +449,27 @@ void PulseOutput::disconnect() {
     }
 }
 
-void PulseOutput::onContextState(pa_context* /*context*/, void* self) {
-    static_cast<PulseOutput*>(self)->answerCame();
+void PulseOutput::onContextState(pa_context* context, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    if (pa_context_get_state(context) == PA_CONTEXT_READY && output->m_stream == nullptr &&
+        output->m_preparedFormat.sampleRate > 0) {
+        // A refusal shows when open() waits for the stream.
+        output->requestStream(output->m_preparedFormat);
+    }
+    output->answerCame();
 }
 
-void PulseOutput::onStreamState(pa_stream* /*stream*/, void* self) {
-    static_cast<PulseOutput*>(self)->answerCame();
+void PulseOutput::onStreamState(pa_stream* stream, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    if (pa_stream_get_state(stream) == PA_STREAM_READY && output->m_warm && !output->m_playing) {
+        output->corkQuietly(false);
+    }
+    output->answerCame();
+}
+
+void PulseOutput::onWarmthOver(pa_mainloop_api* /*api*/, pa_time_event* /*event*/,
+                               const timeval* /*when*/, void* self) {
+    static_cast<PulseOutput*>(self)->coolDown();
 }
 
 void PulseOutput::onAnswer(pa_stream* /*stream*/, int /*success*/, void* self) {

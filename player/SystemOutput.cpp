@@ -49,6 +49,19 @@ public:
         }
     }
 
+    // Only the server is got ready ahead: the card is opened only when no server answers.
+    void prepare(const AudioFormat& format) override {
+        if (m_chosen != &m_card) {
+            m_server.prepare(format);
+        }
+    }
+
+    void warmUp() override {
+        if (m_chosen != &m_card) {
+            m_server.warmUp();
+        }
+    }
+
     void setWaitingHandler(std::function<void()> handler) override {
         m_server.setWaitingHandler(std::move(handler));
     }

@@ -37,8 +37,9 @@ Game::Game(const GameDependencies& dependencies)
       m_cheats(std::make_unique<CheatControls>(dependencies.view, *m_state)),
       m_seconds(std::make_unique<SecondsField>(dependencies.view)) {
     dependencies.random.seed(systemClockSeed());
-    // Only mp1 plays. Its first snippet opens the output; when that fails, the game goes on
-    // without sound, told once per outage, and each new snippet tries the output again.
+    // Only mp1 plays. Its first snippet opens the output (got ready at start-up); when that
+    // fails, the game goes on without sound, told once per outage, and each new snippet tries
+    // the output again.
     dependencies.mp1.setOutputFailureHandler([&view = m_view](const QString& reason) {
         view.showBox(BoxStyle::Warning, QStringLiteral("Keine Tonausgabe"),
                      QStringLiteral("Es konnte keine Tonausgabe geöffnet werden, das Spiel läuft "
@@ -68,6 +69,10 @@ RoundState& Game::state() const {
 
 void Game::cmdRechtsClick() {
     m_rounds->cmdRechtsClick();
+}
+
+void Game::cmdRechtsMouseDown() {
+    m_state->mp1().warmUpOutput();
 }
 
 void Game::cmdClick(int index) {

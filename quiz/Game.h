@@ -45,6 +45,8 @@ public:
     RoundState& state() const;
 
     void cmdRechtsClick() override;
+    // Wakes the sound output for the snippet the click is likely to start.
+    void cmdRechtsMouseDown() override;
     void cmdClick(int index) override;
     void cmdTippClick() override;
     // Has the captions rebuilt: a caption refresh of the round controller.

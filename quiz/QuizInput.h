@@ -7,6 +7,8 @@
 class QuizInput {
 public:
     virtual void cmdRechtsClick() = 0;
+    // The mouse button (or Space) went down on cmdRechts: its click is likely to follow.
+    virtual void cmdRechtsMouseDown() = 0;
     // index 1 to 3
     virtual void cmdClick(int index) = 0;
     virtual void cmdTippClick() = 0;

@@ -143,6 +143,43 @@ protected:
         return r;
     }
 
+    // The game's streams on the server, from pactl: their indexes and whether each is corked.
+    struct ServerStream {
+        int index = -1;
+        bool corked = false;
+    };
+    std::vector<ServerStream> streamsOnServer() const {
+        QProcess pactl;
+        pactl.setProcessEnvironment(m_environment);
+        pactl.start("pactl", {"list", "sink-inputs"});
+        pactl.waitForFinished();
+        std::vector<ServerStream> streams;
+        for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split('\n')) {
+            const QString text = line.trimmed();
+            if (text.startsWith("Sink Input #")) {
+                streams.push_back({text.mid(12).toInt(), false});
+            } else if (text.startsWith("Corked:") && !streams.empty()) {
+                streams.back().corked = text.endsWith("yes");
+            }
+        }
+        return streams;
+    }
+
+    // Whether the one stream on the server comes to be corked (or not) within `within`.
+    bool oneStreamComesToBe(bool corked, std::chrono::milliseconds within) const {
+        const auto deadline = std::chrono::steady_clock::now() + within * kSanitizerSlowdown;
+        for (;;) {
+            const std::vector<ServerStream> streams = streamsOnServer();
+            if (streams.size() == 1 && streams.front().corked == corked) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
     static double pitchOf(const CaptureOutput::Recording& r) {
         return dominantFrequencyHz(r, 0, frameCount(r));
     }
@@ -193,6 +230,54 @@ TEST_F(PulseOutputTest, PlaysHaltsGoesOnAndSwitchesClipsOnARealServer) {
     const long atEnd = switchesOfThreadsNamed("tonlotto-pulse");
     EXPECT_LT(rmsLevel(listen(kQuietStretch), 0, kRate / 4), 0.001);
     EXPECT_LE(switchesOfThreadsNamed("tonlotto-pulse"), atEnd + 2) << "woke on a period";
+    player.halt();
+    EXPECT_FALSE(failed);
+}
+
+// The stream is made before the first play and warmed up while a button is down: it waits
+// corked, runs silent while warm without waking the game, corks again when the warmth ends
+// unused, and the first clip in its format plays on it; a halt while warm is silent at once.
+TEST_F(PulseOutputTest, AStreamMadeAheadAndWarmedUpIsSilentUntilItsClipPlays) {
+    MediaPlayer player(std::make_unique<PulseOutput>());
+    bool failed = false;
+    player.setOutputFailureHandler([&](const QString&) { failed = true; });
+    EXPECT_LT(secondsOf([&] { player.prepareOutput(); }), kLongestCallSec);
+    ASSERT_TRUE(oneStreamComesToBe(true, 2000ms)) << "no corked stream made ahead";
+    const int madeAhead = streamsOnServer().front().index;
+
+    const auto wakesOfTheLoop = [] { return switchesOfThreadsNamed("tonlotto-pulse"); };
+    const auto quietAndAsleep = [&](const char* what) {
+        std::this_thread::sleep_for(50ms);
+        const long before = wakesOfTheLoop();
+        EXPECT_LT(rmsLevel(listen(kQuietStretch), 0, kRate / 4), 0.001) << "sound " << what;
+        EXPECT_LE(wakesOfTheLoop(), before + 1) << "woke on a period " << what;
+    };
+    player.warmUpOutput();
+    ASSERT_TRUE(oneStreamComesToBe(false, 500ms)) << "not uncorked by the warm-up";
+    quietAndAsleep("while warm without a clip");
+    ASSERT_TRUE(oneStreamComesToBe(
+        true, 500ms + std::chrono::milliseconds(static_cast<int>(PulseOutput::kWarmSec * 1000))))
+        << "not corked again when the warmth ended";
+    quietAndAsleep("after the warmth");
+
+    player.warmUpOutput();
+    player.setFileName(tone("a.mp3", {.hz = 440.0, .seconds = 5.0}));
+    player.play();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0);
+    ASSERT_EQ(streamsOnServer().size(), 1U);
+    EXPECT_EQ(streamsOnServer().front().index, madeAhead) << "the stream made ahead went unused";
+    player.halt();
+    quietAndAsleep("after a halt while warm");
+    EXPECT_TRUE(oneStreamComesToBe(true, 2000ms)) << "left running after the warmth";
+
+    // A clip in another format gets a stream of its own, also when warm.
+    player.warmUpOutput();
+    player.setFileName(
+        tone("b.mp3", {.hz = 330.0, .seconds = 5.0, .sampleRate = 22050, .channels = 1}));
+    player.play();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_NEAR(pitchOf(listen(300ms)), 330.0, 5.0);
     player.halt();
     EXPECT_FALSE(failed);
 }
@@ -262,8 +347,14 @@ TEST_F(PulseOutputTest, AStoppedServerHoldsNoCallAndIsHeardOnceItRunsAgain) {
     EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0);
     EXPECT_EQ(waitingPasses, 0) << "a server that answers at once is not waited for";
 
-    // Stopped while the clip plays, then two rounds while it stays stopped.
+    // Stopped while the clip plays, then two rounds while it stays stopped. Getting the output
+    // ready never waits on the server.
     signalServer(SIGSTOP);
+    EXPECT_LT(secondsOf([&] {
+                  player.prepareOutput();
+                  player.warmUpOutput();
+              }),
+              0.2 * kSanitizerSlowdown);
     EXPECT_LT(secondsOf([&] { player.halt(); }), kLongestCallSec);
     for (const char* song : {"b.mp3", "c.mp3"}) {
         round(tone(song, {.hz = 550.0, .seconds = 1.0}));
@@ -288,6 +379,9 @@ TEST(PulseOutputFailureTest, NoSoundServerIsAFailureWithItsReason) {
     ASSERT_EQ(setenv("PULSE_SERVER", ("unix:" + (folder.path() / "keiner").string()).c_str(), 1),
               0);
     PulseOutput output;
+    // Getting ready finds nothing and says nothing: the failure is open()'s to tell.
+    output.prepare({kRate, 2});
+    output.warmUp();
     struct Silence final : AudioSource {
         std::size_t pull(float*, std::size_t) noexcept override { return 0; }
         bool drained() const noexcept override { return true; }
