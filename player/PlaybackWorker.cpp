@@ -150,13 +150,24 @@ std::size_t PlaybackWorker::pull(float* out, std::size_t frames) noexcept {
         return 0;
     }
     const bool skipped = m_ring->skipDiscarded();
-    const std::size_t got = m_ring->read(out, frames);
+    std::size_t got = m_ring->read(out, frames);
+    if (got < frames && !m_drained.load()) {
+        m_outputWaits.store(true);
+        // What the worker wrote between the read and the flag is told to nobody: read it now.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        got += m_ring->read(out + got * m_ring->channels(), frames - got);
+    }
     if (got > 0 || skipped) {
         // Room in the ring: the worker tops it up. Waking it never blocks.
         m_demand.fetch_add(1);
         m_demand.notify_one();
     }
     return got;
+}
+
+void PlaybackWorker::setRefilledHandler(std::function<void()> handler) {
+    const std::lock_guard lock(m_mutex);
+    m_refilled = std::move(handler);
 }
 
 bool PlaybackWorker::drained() const noexcept {
@@ -197,6 +208,13 @@ bool PlaybackWorker::fillOnce() {
         if (space > 0) {
             const std::size_t got = m_stage->receive(m_scratch.data(), space);
             m_ring->write(m_scratch.data(), got);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (got > 0 && m_outputWaits.exchange(false)) {
+                const std::lock_guard lock(m_mutex);
+                if (m_refilled) {
+                    m_refilled();
+                }
+            }
             return true;
         }
         // While the ring is full, the loudness stage's look-ahead grows to its full length.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -41,6 +42,7 @@ public:
 
     std::size_t pull(float* out, std::size_t frames) noexcept override;
     bool drained() const noexcept override;
+    void setRefilledHandler(std::function<void()> handler) override;
 
 private:
     void run();
@@ -81,5 +83,9 @@ private:
     std::atomic<unsigned> m_demand{0};
     // The clip has been decoded to its end (or none is loaded).
     std::atomic<bool> m_drained{true};
+    // The output got fewer samples than it asked for and waits to be told of more.
+    std::atomic<bool> m_outputWaits{false};
+    // Under m_mutex.
+    std::function<void()> m_refilled;
     std::thread m_thread;
 };

@@ -5,6 +5,8 @@
 #include <string>
 
 #include <pulse/pulseaudio.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "AudioSource.h"
 
@@ -17,9 +19,6 @@ constexpr pa_usec_t kTargetUsec = 150'000;
 constexpr pa_usec_t kRequestUsec = 40'000;
 // Sound starts as soon as the server holds this much.
 constexpr pa_usec_t kPrebufferUsec = 5'000;
-// How soon the source is asked again when it had less than the server wanted (at the start of a
-// clip, before the worker has decoded its first stretch).
-constexpr pa_usec_t kRetryUsec = 2'000;
 constexpr auto kAnswerBoundUsec =
     static_cast<pa_usec_t>(PulseOutput::kAnswerBoundSec * static_cast<double>(PA_USEC_PER_SEC));
 constexpr auto kWarmUsec =
@@ -56,9 +55,17 @@ private:
 
 }  // namespace
 
+PulseOutput::PulseOutput() : m_refilledSignal(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
 PulseOutput::~PulseOutput() {
     if (m_loop != nullptr) {
         shutDown();
+    }
+    if (m_source != nullptr) {
+        m_source->setRefilledHandler(nullptr);
+    }
+    if (m_refilledSignal >= 0) {
+        close(m_refilledSignal);
     }
 }
 
@@ -79,6 +86,13 @@ void PulseOutput::open(const AudioFormat& format, AudioSource& source) {
     try {
         const LoopLock lock(m_loop);
         openStream(format);
+        if (m_source != &source) {
+            if (m_source != nullptr) {
+                m_source->setRefilledHandler(nullptr);
+            }
+            // Runs on the source's thread: only a wake-up of the loop, which then writes.
+            source.setRefilledHandler([signal = m_refilledSignal] { eventfd_write(signal, 1); });
+        }
         m_source = &source;
     } catch (const std::runtime_error&) {
         shutDown();
@@ -172,6 +186,10 @@ bool PulseOutput::startConnecting() {
         return false;
     }
     pa_context_set_state_callback(m_context, &PulseOutput::onContextState, this);
+    if (m_refilledSignal >= 0) {
+        m_refilledWatch =
+            api->io_new(api, m_refilledSignal, PA_IO_EVENT_INPUT, &PulseOutput::onRefilled, this);
+    }
     // A connection refused at once leaves the context failed, which awaitConnection() reports.
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
         pa_threaded_mainloop_start(m_loop) < 0) {
@@ -268,9 +286,6 @@ void PulseOutput::setPaused(bool paused) {
                 return;
             }
             m_playing = false;
-            if (m_retry != nullptr) {
-                pa_threaded_mainloop_get_api(m_loop)->time_restart(m_retry, nullptr);
-            }
             // While warm, the stream runs on empty for the clip about to come.
             lost = !streamReady() ||
                    !answered(m_warm ? pa_stream_flush(m_stream, &PulseOutput::onAnswer, this)
@@ -372,8 +387,10 @@ void PulseOutput::writeWhatFits() {
         return;
     }
     const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(m_format.channels);
+    // The server asks again only once it has played more. A source that had less than it wanted
+    // tells when it has more (onRefilled); one that has ended does not, and the stream runs dry
+    // until the pause.
     std::size_t room = pa_stream_writable_size(m_stream);
-    bool starved = false;
     while (room >= frameBytes && room != static_cast<std::size_t>(-1)) {
         void* data = nullptr;
         std::size_t bytes = room;
@@ -384,26 +401,14 @@ void PulseOutput::writeWhatFits() {
         const std::size_t got = m_source->pull(static_cast<float*>(data), frames);
         if (got == 0) {
             pa_stream_cancel_write(m_stream);
-            starved = true;
-            break;
+            return;
         }
         if (pa_stream_write(m_stream, data, got * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
             return;
         }
         room -= got * frameBytes;
         if (got < frames) {
-            starved = true;
-            break;
-        }
-    }
-    // The server asks again only once it has played more; a source that is still decoding is
-    // asked again soon. One that has ended is not: the stream runs dry and waits for the pause.
-    if (starved && !m_source->drained()) {
-        const pa_usec_t when = pa_rtclock_now() + kRetryUsec;
-        if (m_retry == nullptr) {
-            m_retry = pa_context_rttime_new(m_context, when, &PulseOutput::onRetry, this);
-        } else {
-            pa_context_rttime_restart(m_context, m_retry, when);
+            return;
         }
     }
 }
@@ -417,6 +422,10 @@ void PulseOutput::shutDown() {
             m_warmthEnd = nullptr;
         }
         m_warm = false;
+        if (m_refilledWatch != nullptr) {
+            pa_threaded_mainloop_get_api(m_loop)->io_free(m_refilledWatch);
+            m_refilledWatch = nullptr;
+        }
         disconnect();
     }
     pa_threaded_mainloop_stop(m_loop);
@@ -426,10 +435,6 @@ void PulseOutput::shutDown() {
 }
 
 void PulseOutput::dropStream() {
-    if (m_retry != nullptr) {
-        pa_threaded_mainloop_get_api(m_loop)->time_free(m_retry);
-        m_retry = nullptr;
-    }
     if (m_stream != nullptr) {
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_write_callback(m_stream, nullptr, nullptr);
@@ -480,7 +485,9 @@ void PulseOutput::onWritable(pa_stream* /*stream*/, std::size_t /*bytes*/, void*
     static_cast<PulseOutput*>(self)->writeWhatFits();
 }
 
-void PulseOutput::onRetry(pa_mainloop_api* /*api*/, pa_time_event* /*event*/,
-                          const timeval* /*when*/, void* self) {
+void PulseOutput::onRefilled(pa_mainloop_api* /*api*/, pa_io_event* /*event*/, int fd,
+                             pa_io_event_flags_t /*events*/, void* self) {
+    eventfd_t signals = 0;
+    eventfd_read(fd, &signals);
     static_cast<PulseOutput*>(self)->writeWhatFits();
 }

@@ -7,15 +7,14 @@
 #include <mutex>
 #include <stdexcept>
 
+#include <pulse/mainloop-api.h>
+
 #include "AudioOutput.h"
 
 struct pa_context;
-struct pa_mainloop_api;
 struct pa_operation;
 struct pa_stream;
 struct pa_threaded_mainloop;
-struct pa_time_event;
-struct timeval;
 
 // A sound server that is there but did not answer in time (stopped, or too busy): the sound card
 // behind it would hang the same way, so nobody falls back to it.
@@ -46,7 +45,7 @@ public:
     // Longer than a press of a button and the round it starts.
     static constexpr double kWarmSec = 1.0;
 
-    PulseOutput() = default;
+    PulseOutput();
     ~PulseOutput() override;
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
@@ -62,8 +61,8 @@ private:
     static void onContextState(pa_context* context, void* self);
     static void onStreamState(pa_stream* stream, void* self);
     static void onWritable(pa_stream* stream, std::size_t bytes, void* self);
-    static void onRetry(pa_mainloop_api* api, pa_time_event* event, const timeval* when,
-                        void* self);
+    static void onRefilled(pa_mainloop_api* api, pa_io_event* event, int fd,
+                           pa_io_event_flags_t events, void* self);
     static void onWarmthOver(pa_mainloop_api* api, pa_time_event* event, const timeval* when,
                              void* self);
     static void onAnswer(pa_stream* stream, int success, void* self);
@@ -102,8 +101,10 @@ private:
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
-    // Asks the source again soon when it had less than the server wanted.
-    pa_time_event* m_retry = nullptr;
+    // Signalled by the source when it has samples again after it had fewer than the server
+    // wanted; watched by the loop, which then writes them.
+    int m_refilledSignal = -1;
+    pa_io_event* m_refilledWatch = nullptr;
     // Ends the warmth.
     pa_time_event* m_warmthEnd = nullptr;
     AudioFormat m_format;

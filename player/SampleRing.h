@@ -8,6 +8,7 @@
 class SampleRing {
 public:
     SampleRing(std::size_t capacityFrames, int channels);
+    std::size_t channels() const { return m_channels; }
 
     std::size_t capacityFrames() const { return m_capacityFrames; }
     std::size_t freeFrames() const;

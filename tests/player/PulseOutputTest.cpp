@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -385,6 +386,7 @@ TEST(PulseOutputFailureTest, NoSoundServerIsAFailureWithItsReason) {
     struct Silence final : AudioSource {
         std::size_t pull(float*, std::size_t) noexcept override { return 0; }
         bool drained() const noexcept override { return true; }
+        void setRefilledHandler(std::function<void()>) override {}
     } silence;
     try {
         output.open({kRate, 2}, silence);
