@@ -9,8 +9,15 @@ thread from /proc/PID/task/*/stat and schedstat for: a snippet at rate 1, a snip
 speed with cmdSpeed, and 6 s on the quiz screen after the snippet has ended. Then
 `mpg123 -o pulse` plays the same file for the same seconds on the same server. The sink's monitor
 is recorded with parec throughout, for click -> first sound (the first round after the start and
-the later ones apart), cmdSpeed -> double tempo heard, and release -> silence, and for underruns
-(a gap inside a burst of the song).
+the later ones apart), a held click (cmdRechts pressed for 80 ms, as a person clicks) release ->
+first sound, cmdSpeed -> double tempo heard, and release -> silence, and for underruns (a gap
+inside a burst of the song).
+
+Each press moves the pointer onto its button in an xdotool call of its own and lets it settle;
+then one call presses, releases or clicks. Times count from the start of that call, its own
+start-up included (the game gets the event a few ms later); a click call returns only after its
+delay after the click, about 100 ms. A round counts only if the sink was silent just before its
+first call; else its first sound could be the last round's, and it is shown as not measured.
 
 Usage:
   bench/app/real-sound.py build/bin/tonlotto [--peer build/bench/tonlotto-as-recorded] [--sdl]
@@ -21,7 +28,7 @@ every clip as recorded, for what matching the loudness costs.
 --format gives the game the song encoded by ffmpeg as KIND (m4a, adts, alac, wma, flac, wav, opus,
 vorbis) under its .mp3 name; mpg123 still plays the MP3 of the same song. Without
 DISPLAY the benchmark starts an Xvfb server of its own for the game.
-Takes a little over a minute per output and server; it is no test.
+Takes about a minute and a half per output and server; it is no test.
 """
 import argparse
 import array
@@ -46,6 +53,18 @@ BURST_ON_SEC, BURST_PERIOD_SEC = 0.06, 0.1
 SONG_SEC = 60
 # Rounds after the long one, each timed for its click, tempo change and release.
 LATER_ROUNDS = 6
+# Rounds started by a held click on cmdRechts, each halted with cmdSpeed afterwards.
+HELD_ROUNDS = 6
+HOLD_SEC = 0.08
+# The pointer's rest on a button before it is pressed; also keeps xdotool's calls apart, as one
+# that starts right after another can take some 40 ms longer on Xvfb.
+SETTLE_SEC = 0.05
+# How long before a round's first call the sink must be silent, and how long after it its sound
+# is looked for.
+QUIET_BEFORE_SEC = 0.05
+LOOK_SEC = 1.0
+NOT_MEASURED = "not measured (the sink was not silent before the round)"
+ALREADY_SOUNDING = "0.0 (sounding already at the release)"
 
 
 def twips(v):
@@ -109,15 +128,34 @@ def loud(samples, start, length):
     return max((abs(s) for s in samples[start:start + length]), default=0.0) > 0.05
 
 
-def first_sound(rec, after):
-    """Wall time of the first audible 1 ms after `after`."""
+def first_sound(rec, after, until=None):
+    """Wall time of the first audible 1 ms after `after` (and before `until`)."""
     step = RATE // 1000
     i = rec.index(after)
-    while i + step < len(rec.samples):
+    end = len(rec.samples) if until is None else min(rec.index(until), len(rec.samples))
+    while i + step < end:
         if loud(rec.samples, i, step):
             return rec.wall(i)
         i += step
     return None
+
+
+def silent_between(rec, start, end):
+    step = RATE // 1000
+    return not any(loud(rec.samples, i, step) for i in range(rec.index(start), rec.index(end), step))
+
+
+def round_sound(rec, released, pressed=None):
+    """Milliseconds from the start of the call that releases the button (the click call for a
+    plain click) to the round's first sound; `pressed` is the start of the press call if the
+    press had one. Sound between press and release is there at the release."""
+    first_call = released if pressed is None else pressed
+    if not silent_between(rec, first_call - QUIET_BEFORE_SEC, first_call):
+        return NOT_MEASURED
+    heard = first_sound(rec, first_call, first_call + LOOK_SEC)
+    if heard is None:
+        return None
+    return ALREADY_SOUNDING if heard < released else (heard - released) * 1000
 
 
 def silent_from(rec, after, hold=0.2):
@@ -256,25 +294,34 @@ def report(what, rows, gone, peer=None):
     return stat, sched
 
 
-XDOTOOL_MS = []
-# When each xdotool call started; its events reach the game early in the call, which may return
-# much later.
-XDOTOOL_STARTS = {}
+# Per xdotool command: how long its calls took from their start to their return.
+XDOTOOL_MS = {}
 
 
 def xdo(*args):
-    """Runs xdotool; gives the time it returned, when its events have been sent."""
+    """Runs xdotool; gives the time the call started. Its events reach the game a few ms after
+    that, while the call may return much later."""
     start = time.monotonic()
     subprocess.run(["xdotool", *args], check=True)
-    done = time.monotonic()
-    XDOTOOL_MS.append((done - start) * 1000)
-    XDOTOOL_STARTS[done] = start
-    return done
+    XDOTOOL_MS.setdefault(args[0], []).append((time.monotonic() - start) * 1000)
+    return start
 
 
 def click(window, at, button_action="click"):
+    """Moves the pointer onto `at`, lets it rest there, then clicks (or presses, or releases) in
+    a call of its own: gives that call's start."""
     x, y = at
-    return xdo("mousemove", "--window", window, str(x), str(y), button_action, "1")
+    xdo("mousemove", "--window", window, str(x), str(y))
+    time.sleep(SETTLE_SEC)
+    return xdo(button_action, "1")
+
+
+def held_click(window, at):
+    """Presses on `at` and releases HOLD_SEC later, counted between the calls' starts, as a
+    person clicks: gives both calls' starts."""
+    pressed = click(window, at, "mousedown")
+    time.sleep(max(0.0, pressed + HOLD_SEC - time.monotonic()))
+    return pressed, xdo("mouseup", "1")
 
 
 # ffmpeg's encoder and container for each --format.
@@ -448,35 +495,39 @@ def run_game(game, env, folder, rec, sdl):
     double = time.monotonic()
     results["double"] = measure(proc.pid, WINDOW_SEC)
     results["dropouts at double speed"] = (double, time.monotonic(), 2.0)
-    released = click(window, CMD_SPEED, "mouseup")
+    released = xdo("mouseup", "1")
     time.sleep(SNIPPET_SEC + 0.5)  # the rest of the wait, silent
     results["idle"] = measure(proc.pid, IDLE_SEC)
 
-    timing = {"first round after the start: click -> sound": [ms_or_none(first_sound(rec, first),
-                                                                         first)],
-              "later rounds: click -> sound": [ms_or_none(first_sound(rec, clicked), clicked)],
-              "first round, from the xdotool call's start": [
-                  ms_or_none(first_sound(rec, first), XDOTOOL_STARTS[first])],
-              "later rounds, from the xdotool call's start": [
-                  ms_or_none(first_sound(rec, clicked), XDOTOOL_STARTS[clicked])],
+    held_rounds = f"held click ({HOLD_SEC * 1000:.0f} ms): release -> sound"
+    timing = {"first round after the start: click -> sound": [round_sound(rec, first)],
+              "later rounds: click -> sound": [round_sound(rec, clicked)],
+              held_rounds: [],
               "cmdSpeed -> double tempo heard": [ms_or_none(double_tempo_heard(rec, pressed),
                                                             pressed)],
               "release -> silent": [ms_or_none(silent_from(rec, released), released)]}
-    # More rounds for the medians: click, hold cmdSpeed a moment, release.
+    # More rounds for the medians: click, hold cmdSpeed a moment, release, which halts the
+    # snippet; the snippet's wait goes on silent, and the next click starts a round from it.
     for _ in range(LATER_ROUNDS):
         clicked = click(window, CMD_RECHTS)
         time.sleep(1.0)
         pressed = click(window, CMD_SPEED, "mousedown")
         time.sleep(1.0)
-        released = click(window, CMD_SPEED, "mouseup")
+        released = xdo("mouseup", "1")
         time.sleep(0.5)
-        timing["later rounds: click -> sound"].append(
-            ms_or_none(first_sound(rec, clicked), clicked))
-        timing["later rounds, from the xdotool call's start"].append(
-            ms_or_none(first_sound(rec, clicked), XDOTOOL_STARTS[clicked]))
+        timing["later rounds: click -> sound"].append(round_sound(rec, clicked))
         timing["cmdSpeed -> double tempo heard"].append(
             ms_or_none(double_tempo_heard(rec, pressed), pressed))
         timing["release -> silent"].append(ms_or_none(silent_from(rec, released), released))
+    # Rounds started by a held click, each halted the same way.
+    for _ in range(HELD_ROUNDS):
+        held = held_click(window, CMD_RECHTS)
+        time.sleep(1.0)
+        click(window, CMD_SPEED, "mousedown")
+        time.sleep(0.3)
+        xdo("mouseup", "1")
+        time.sleep(0.5)
+        timing[held_rounds].append(round_sound(rec, held[1], held[0]))
     proc.send_signal(signal.SIGTERM)
     proc.wait()
     for what in ("dropouts at rate 1", "dropouts at double speed"):
@@ -499,15 +550,31 @@ def run_mpg123(song, env, seconds, rec):
     return rows, gone, dropouts(rec, start, time.monotonic(), 1.0)
 
 
+def heard_ms(value):
+    """A timing's milliseconds, or None where there are none."""
+    if isinstance(value, tuple):
+        return value[0]
+    if value == ALREADY_SOUNDING:
+        return 0.0
+    return value if isinstance(value, float) else None
+
+
+def shown_ms(value):
+    if value is None:
+        return "not found"
+    return value if isinstance(value, str) else f"{heard_ms(value):.1f}"
+
+
 def print_timing(timing):
+    print("(times count from the start of the xdotool call that clicks, presses or releases, "
+          f"{SETTLE_SEC * 1000:.0f} ms after the pointer was moved onto the button)")
     for what, values in timing.items():
         brackets = [v for v in values if isinstance(v, tuple)]
-        found = [v[0] if isinstance(v, tuple) else v for v in values if v is not None]
-        shown = ", ".join("not found" if v is None else f"{v:.1f}" for v in
-                          (v[0] if isinstance(v, tuple) else v for v in values))
-        median = f"median {statistics.median(found):.1f} ms" if found else "not found"
+        found = [heard_ms(v) for v in values if heard_ms(v) is not None]
+        shown = ", ".join(shown_ms(v) for v in values)
+        median = f"median {statistics.median(found):.1f} ms" if found else "none measured"
         if len(values) == 1:
-            median = shown + " ms" if found else "not found"
+            median = shown + (" ms" if found and values[0] != ALREADY_SOUNDING else "")
             shown = None
         extra = ""
         if brackets:
@@ -599,9 +666,11 @@ def main():
     for kind, (game_runs, peer) in runs:
         for game, results, timing in game_runs:
             print_run(kind, os.path.relpath(game), args.sdl, results, timing, peer)
-    print(f"(times count from when xdotool returned; one xdotool call took "
-          f"{statistics.median(XDOTOOL_MS):.1f} ms in the median; load average "
-          f"{os.getloadavg()[0]:.1f} on {os.cpu_count()} cores)")
+    calls = ", ".join(f"{command} {statistics.median(ms):.1f} ms" for command, ms in
+                      XDOTOOL_MS.items() if command in ("click", "mousedown", "mouseup"))
+    print(f"(an xdotool call took from its start to its return, in the median: {calls}; a click "
+          f"call sleeps about 100 ms after the click; load average {os.getloadavg()[0]:.1f} on "
+          f"{os.cpu_count()} cores)")
 
 
 if __name__ == "__main__":
