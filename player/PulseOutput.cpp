@@ -148,10 +148,16 @@ void PulseOutput::coolDown() {
 }
 
 void PulseOutput::corkQuietly(bool cork) {
-    pa_operation* operation = pa_stream_cork(m_stream, cork ? 1 : 0, nullptr, nullptr);
-    if (operation != nullptr) {
-        pa_operation_unref(operation);
+    const auto letGo = [](pa_operation* operation) {
+        if (operation != nullptr) {
+            pa_operation_unref(operation);
+        }
+    };
+    if (!cork) {
+        // What a halted clip left in the server would sound: the warmth is silent.
+        letGo(pa_stream_flush(m_stream, nullptr, nullptr));
     }
+    letGo(pa_stream_cork(m_stream, cork ? 1 : 0, nullptr, nullptr));
 }
 
 void PulseOutput::openStream(const AudioFormat& format) {

@@ -84,7 +84,8 @@ private:
     void makeStream(const AudioFormat& format);
     void awaitStream();
     bool streamReady() const;
-    // Uncorks or corks without waiting for the answer: the warmth is a hint, never a failure.
+    // Uncorks (dropping what a halted clip left in the server) or corks, without waiting for the
+    // answer: the warmth is a hint, never a failure.
     void corkQuietly(bool cork);
     void coolDown();
     // Waits for the server's answer to `operation` (and lets go of it); false when it did not come

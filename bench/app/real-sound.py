@@ -11,7 +11,8 @@ speed with cmdSpeed, and 6 s on the quiz screen after the snippet has ended. The
 is recorded with parec throughout, for click -> first sound (the first round after the start and
 the later ones apart), a held click (cmdRechts pressed for 80 ms, as a person clicks) release ->
 first sound, cmdSpeed -> double tempo heard, and release -> silence, and for underruns (a gap
-inside a burst of the song).
+inside a burst of the song). The server's own part of that time is measured in the same run: a
+burst written into a pacat stream that already runs, to the sink's monitor.
 
 Each press moves the pointer onto its button in an xdotool call of its own and lets it settle;
 then one call presses, releases or clicks. Times count from the start of that call, its own
@@ -592,6 +593,29 @@ def private_env(folder, display):
                      "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
 
 
+def run_server_floor(env, rec, rounds=7):
+    """The server's own part of click -> sound: a burst written into a pacat stream that already
+    runs (it has played nothing yet, so it waits for samples as a warmed-up stream does), from the
+    write to the sink's monitor. What a player adds to it is its own."""
+    proc = subprocess.Popen(["pacat", "--playback", "--raw", "--format=float32le",
+                             f"--rate={RATE}", "--channels=2", "--latency-msec=150",
+                             "--process-time-msec=40"], stdin=subprocess.PIPE, env=env)
+    half = RATE // 2000  # a 1 kHz square wave, 200 ms: more than the pre-buffer
+    period = [0.3] * (2 * half) + [-0.3] * (2 * half)
+    burst = array.array("f", period * (RATE // 5 // (2 * half))).tobytes()
+    time.sleep(1.0)
+    times = []
+    for _ in range(rounds):
+        written = time.monotonic()
+        proc.stdin.write(burst)
+        proc.stdin.flush()
+        time.sleep(0.6)
+        times.append(ms_or_none(first_sound(rec, written), written))
+    proc.stdin.close()
+    proc.wait()
+    return times
+
+
 def run_on(server_kind, games, song_folder, song, display, sdl):
     """Everything on one private server: each game in turn, then mpg123."""
     with tempfile.TemporaryDirectory(prefix="tonlotto-sound-") as folder:
@@ -601,6 +625,9 @@ def run_on(server_kind, games, song_folder, song, display, sdl):
             rec = Recorder(env)
             time.sleep(0.5)
             game_runs = [(game, *run_game(game, env, song_folder, rec, sdl)) for game in games]
+            floor = run_server_floor(env, rec)
+            for _, _, timing in game_runs:
+                timing["the server's own part: write into a running pacat stream -> sound"] = floor
             peer = run_mpg123(song, env, WINDOW_SEC, rec)
             rec.stop()
         finally:
@@ -635,7 +662,7 @@ def main():
     parser.add_argument("--format", choices=sorted(FORMATS))
     parser.add_argument("--server", choices=sorted(SERVERS), default="both")
     args = parser.parse_args()
-    tools = ["pactl", "parec", "mpg123", "xdotool", "sox", "lame", "ffmpeg", "Xvfb"]
+    tools = ["pactl", "parec", "pacat", "mpg123", "xdotool", "sox", "lame", "ffmpeg", "Xvfb"]
     if args.server != "pipewire":
         tools.append("pulseaudio")
     if args.server != "pulseaudio":

@@ -272,6 +272,15 @@ TEST_F(PulseOutputTest, AStreamMadeAheadAndWarmedUpIsSilentUntilItsClipPlays) {
     quietAndAsleep("after a halt while warm");
     EXPECT_TRUE(oneStreamComesToBe(true, 2000ms)) << "left running after the warmth";
 
+    // A clip halted when cold leaves its next stretch in the server; the warm-up does not let
+    // it sound.
+    player.play();
+    std::this_thread::sleep_for(200ms);
+    player.halt();
+    player.warmUpOutput();
+    ASSERT_TRUE(oneStreamComesToBe(false, 500ms));
+    quietAndAsleep("of the halted clip after the warm-up");
+
     // A clip in another format gets a stream of its own, also when warm.
     player.warmUpOutput();
     player.setFileName(
