@@ -153,9 +153,10 @@ void PulseOutput::corkQuietly(bool cork) {
             pa_operation_unref(operation);
         }
     };
-    if (!cork) {
+    if (!cork && m_written) {
         // What a halted clip left in the server would sound: the warmth is silent.
         letGo(pa_stream_flush(m_stream, nullptr, nullptr));
+        m_written = false;
     }
     letGo(pa_stream_cork(m_stream, cork ? 1 : 0, nullptr, nullptr));
 }
@@ -167,11 +168,17 @@ void PulseOutput::openStream(const AudioFormat& format) {
         PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
         // A stream prepared before may still be on its way.
         awaitStream();
-        // The last clip's stretch still in the server goes.
-        if ((wasPlaying && !m_warm &&
-             !answered(pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this))) ||
-            !answered(pa_stream_flush(m_stream, &PulseOutput::onAnswer, this))) {
+        // The last clip's stretch still in the server goes. A flush waits for the server's next
+        // cycle where it runs a graph (PipeWire), so an empty stream is not flushed.
+        if (wasPlaying && !m_warm &&
+            !answered(pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this))) {
             throw pulseTimeout();
+        }
+        if (m_written) {
+            m_written = false;
+            if (!answered(pa_stream_flush(m_stream, &PulseOutput::onAnswer, this))) {
+                throw pulseTimeout();
+            }
         }
         return;
     }
@@ -293,6 +300,7 @@ void PulseOutput::setPaused(bool paused) {
             }
             m_playing = false;
             // While warm, the stream runs on empty for the clip about to come.
+            m_written = m_written && !m_warm;
             lost = !streamReady() ||
                    !answered(m_warm ? pa_stream_flush(m_stream, &PulseOutput::onAnswer, this)
                                     : pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this));
@@ -324,6 +332,7 @@ void PulseOutput::discardAhead() {
         const LoopLock lock(m_loop);
         if (streamReady()) {
             pa_operation* flush = pa_stream_flush(m_stream, &PulseOutput::onAnswer, this);
+            m_written = false;
             writeWhatFits();
             lost = !answered(flush);
         }
@@ -412,6 +421,7 @@ void PulseOutput::writeWhatFits() {
         if (pa_stream_write(m_stream, data, got * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
             return;
         }
+        m_written = true;
         room -= got * frameBytes;
         if (got < frames) {
             return;
@@ -448,6 +458,7 @@ void PulseOutput::dropStream() {
         pa_stream_unref(m_stream);
         m_stream = nullptr;
     }
+    m_written = false;
     m_format = {};
 }
 

@@ -113,6 +113,8 @@ private:
     AudioFormat m_preparedFormat;
     AudioSource* m_source = nullptr;
     bool m_playing = false;
+    // Samples were written since the stream was last flushed: the server may still hold some.
+    bool m_written = false;
     // The stream runs (uncorked) without a clip, for one that is about to resume.
     bool m_warm = false;
     // When the running call stops waiting on the server (the loop's real-time clock, µs).
