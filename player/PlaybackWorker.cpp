@@ -152,9 +152,10 @@ std::size_t PlaybackWorker::pull(float* out, std::size_t frames) noexcept {
     const bool skipped = m_ring->skipDiscarded();
     std::size_t got = m_ring->read(out, frames);
     if (got < frames && !m_drained.load()) {
-        m_outputWaits.store(true);
-        // What the worker wrote between the read and the flag is told to nobody: read it now.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // Flagged and read again under the lock that the worker takes after each write, so what
+        // it writes is either read here or told.
+        const std::lock_guard lock(m_refillMutex);
+        m_outputWaits = true;
         got += m_ring->read(out + got * m_ring->channels(), frames - got);
     }
     if (got > 0 || skipped) {
@@ -166,7 +167,7 @@ std::size_t PlaybackWorker::pull(float* out, std::size_t frames) noexcept {
 }
 
 void PlaybackWorker::setRefilledHandler(std::function<void()> handler) {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_refillMutex);
     m_refilled = std::move(handler);
 }
 
@@ -208,12 +209,10 @@ bool PlaybackWorker::fillOnce() {
         if (space > 0) {
             const std::size_t got = m_stage->receive(m_scratch.data(), space);
             m_ring->write(m_scratch.data(), got);
-            std::atomic_thread_fence(std::memory_order_seq_cst);
-            if (got > 0 && m_outputWaits.exchange(false)) {
-                const std::lock_guard lock(m_mutex);
-                if (m_refilled) {
-                    m_refilled();
-                }
+            const std::lock_guard lock(m_refillMutex);
+            if (got > 0 && m_outputWaits && m_refilled) {
+                m_outputWaits = false;
+                m_refilled();
             }
             return true;
         }

@@ -83,9 +83,10 @@ private:
     std::atomic<unsigned> m_demand{0};
     // The clip has been decoded to its end (or none is loaded).
     std::atomic<bool> m_drained{true};
-    // The output got fewer samples than it asked for and waits to be told of more.
-    std::atomic<bool> m_outputWaits{false};
-    // Under m_mutex.
+    // Under m_refillMutex, which is held only for a look at them: the output got fewer samples
+    // than it asked for and waits to be told of more, and how it is told.
+    std::mutex m_refillMutex;
+    bool m_outputWaits = false;
     std::function<void()> m_refilled;
     std::thread m_thread;
 };
