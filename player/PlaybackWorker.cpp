@@ -209,10 +209,12 @@ bool PlaybackWorker::fillOnce() {
         if (space > 0) {
             const std::size_t got = m_stage->receive(m_scratch.data(), space);
             m_ring->write(m_scratch.data(), got);
-            const std::lock_guard lock(m_refillMutex);
-            if (got > 0 && m_outputWaits && m_refilled) {
-                m_outputWaits = false;
-                m_refilled();
+            if (got > 0) {
+                const std::lock_guard lock(m_refillMutex);
+                if (m_outputWaits && m_refilled) {
+                    m_outputWaits = false;
+                    m_refilled();
+                }
             }
             return true;
         }

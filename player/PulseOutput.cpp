@@ -299,11 +299,15 @@ void PulseOutput::setPaused(bool paused) {
                 return;
             }
             m_playing = false;
-            // While warm, the stream runs on empty for the clip about to come.
-            m_written = m_written && !m_warm;
-            lost = !streamReady() ||
-                   !answered(m_warm ? pa_stream_flush(m_stream, &PulseOutput::onAnswer, this)
-                                    : pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this));
+            if (!streamReady()) {
+                lost = true;
+            } else if (m_warm) {
+                // The stream runs on empty for the clip about to come.
+                m_written = false;
+                lost = !answered(pa_stream_flush(m_stream, &PulseOutput::onAnswer, this));
+            } else {
+                lost = !answered(pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this));
+            }
         } else if (streamReady()) {
             // Written before the answer is awaited, so the sound starts at once.
             pa_operation* uncork = pa_stream_cork(m_stream, 0, &PulseOutput::onAnswer, this);
