@@ -185,6 +185,12 @@ protected:
         return dominantFrequencyHz(r, 0, frameCount(r));
     }
 
+    // The pitch the sink plays over 300 ms once `settle` has passed.
+    double pitchHeardAfter(std::chrono::milliseconds settle) const {
+        std::this_thread::sleep_for(settle);
+        return pitchOf(listen(300ms));
+    }
+
     TempFolder m_folder;
     std::filesystem::path m_socket;
     std::filesystem::path m_sound;
@@ -199,8 +205,7 @@ TEST_F(PulseOutputTest, PlaysHaltsGoesOnAndSwitchesClipsOnARealServer) {
     player.setOutputFailureHandler([&](const QString&) { failed = true; });
     player.setFileName(tone("a.mp3", {.hz = 440.0, .seconds = 5.0}));
     player.play();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0);
+    EXPECT_NEAR(pitchHeardAfter(100ms), 440.0, 5.0);
     ASSERT_FALSE(failed);
 
     player.halt();
@@ -210,12 +215,10 @@ TEST_F(PulseOutputTest, PlaysHaltsGoesOnAndSwitchesClipsOnARealServer) {
     EXPECT_EQ(switchesOfThreadsNamed("tonlotto-pulse"), switches) << "woke while halted";
 
     player.play();
-    std::this_thread::sleep_for(50ms);
-    EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0) << "goes on after the halt";
+    EXPECT_NEAR(pitchHeardAfter(50ms), 440.0, 5.0) << "goes on after the halt";
 
     player.setRate(2.0);
-    std::this_thread::sleep_for(100ms);
-    EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0) << "double speed keeps the pitch";
+    EXPECT_NEAR(pitchHeardAfter(100ms), 440.0, 5.0) << "double speed keeps the pitch";
 
     // A new clip: nothing of the old one that the server still held is heard.
     player.setRate(1.0);
@@ -264,8 +267,7 @@ TEST_F(PulseOutputTest, AStreamMadeAheadAndWarmedUpIsSilentUntilItsClipPlays) {
     player.warmUpOutput();
     player.setFileName(tone("a.mp3", {.hz = 440.0, .seconds = 5.0}));
     player.play();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0);
+    EXPECT_NEAR(pitchHeardAfter(100ms), 440.0, 5.0);
     ASSERT_EQ(streamsOnServer().size(), 1U);
     EXPECT_EQ(streamsOnServer().front().index, madeAhead) << "the stream made ahead went unused";
     player.halt();
@@ -286,8 +288,7 @@ TEST_F(PulseOutputTest, AStreamMadeAheadAndWarmedUpIsSilentUntilItsClipPlays) {
     player.setFileName(
         tone("b.mp3", {.hz = 330.0, .seconds = 5.0, .sampleRate = 22050, .channels = 1}));
     player.play();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_NEAR(pitchOf(listen(300ms)), 330.0, 5.0);
+    EXPECT_NEAR(pitchHeardAfter(100ms), 330.0, 5.0);
     player.halt();
     EXPECT_FALSE(failed);
 }
@@ -304,8 +305,7 @@ TEST_F(PulseOutputTest, AServerThatGoesAwayAndComesBackIsHeardAgain) {
         EXPECT_LT(secondsOf([&] { player.play(); }), kLongestCallSec);
     };
     round(tone("a.mp3", {.hz = 440.0, .seconds = 5.0}));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0);
+    EXPECT_NEAR(pitchHeardAfter(200ms), 440.0, 5.0);
 
     killServer();
     std::this_thread::sleep_for(300ms);
@@ -322,15 +322,13 @@ TEST_F(PulseOutputTest, AServerThatGoesAwayAndComesBackIsHeardAgain) {
 
     startServer();
     round(tone("d.mp3", {.hz = 660.0, .seconds = 5.0}));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_NEAR(pitchOf(listen(300ms)), 660.0, 5.0) << "silent after the server came back";
+    EXPECT_NEAR(pitchHeardAfter(200ms), 660.0, 5.0) << "silent after the server came back";
     player.halt();
 
     killServer();
     startServer();
     round(tone("e.mp3", {.hz = 880.0, .seconds = 5.0}));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_NEAR(pitchOf(listen(300ms)), 880.0, 8.0) << "silent after a restart between rounds";
+    EXPECT_NEAR(pitchHeardAfter(200ms), 880.0, 8.0) << "silent after a restart between rounds";
     player.halt();
     EXPECT_EQ(reasons.size(), 1U);
 }
@@ -353,8 +351,7 @@ TEST_F(PulseOutputTest, AStoppedServerHoldsNoCallAndIsHeardOnceItRunsAgain) {
         EXPECT_LT(secondsOf([&] { player.play(); }), kLongestCallSec);
     };
     round(tone("a.mp3", {.hz = 440.0, .seconds = 5.0}));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_NEAR(pitchOf(listen(300ms)), 440.0, 5.0);
+    EXPECT_NEAR(pitchHeardAfter(200ms), 440.0, 5.0);
     EXPECT_EQ(waitingPasses, 0) << "a server that answers at once is not waited for";
 
     // Stopped while the clip plays, then two rounds while it stays stopped. Getting the output
@@ -376,8 +373,7 @@ TEST_F(PulseOutputTest, AStoppedServerHoldsNoCallAndIsHeardOnceItRunsAgain) {
 
     signalServer(SIGCONT);
     round(tone("d.mp3", {.hz = 660.0, .seconds = 5.0}));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_NEAR(pitchOf(listen(300ms)), 660.0, 5.0) << "silent after the server ran again";
+    EXPECT_NEAR(pitchHeardAfter(200ms), 660.0, 5.0) << "silent after the server ran again";
     player.halt();
     EXPECT_EQ(reasons.size(), 1U);
 }
