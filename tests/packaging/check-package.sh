@@ -47,7 +47,7 @@ grep -qx 'exec "/usr/games/tonlotto"' "$work/root/usr/libexec/tonlotto/tonlotto-
   fail "packaged launcher"
 
 # Stripped, and hardened as Debian builds its programs: PIE, full RELRO (read-only after the
-# relocations, all bound at start), the stack protector; fortified calls where the build is.
+# relocations, all bound at start), the stack protector.
 for program in tonlotto tonlotto-list; do
   elf="$work/root/usr/games/$program"
   # Read whole before matching: grep -q ending early would break readelf's pipe.
@@ -84,7 +84,7 @@ for page in "$work"/root/usr/share/man/man6/*.6.gz "$work"/root/usr/share/man/de
   program=$(basename "$page" .6.gz)
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' man --warnings -E UTF-8 -l -Tutf8 "$page" 2>&1 >/dev/null)
   [[ -z "$warnings" ]] || fail "$page: $warnings"
-  lexgrog "$page" | grep -q "\"$program - " || fail "$page has no NAME line for $program"
+  [[ "$(lexgrog "$page")" == *"\"$program - "* ]] || fail "$page has no NAME line for $program"
 done
 
 lintian --pedantic --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
