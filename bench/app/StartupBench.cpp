@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "app/FrmMain.h"
+#include "bench/BenchHelp.h"
 #include "tests/support/TestWindow.h"
 
 namespace {
@@ -45,7 +46,17 @@ double secondsSinceProcessStart() {
 
 }  // namespace
 
+constexpr const char* kHelp =
+    "usage: StartupBench [--stay]\n"
+    "Start-up of the main window: from main() and from the process's start to the window\n"
+    "shown and exposed, and the resident memory then. Needs a display, e.g.\n"
+    "QT_QPA_PLATFORM=offscreen.\n"
+    "  --stay  keep the window open (for a screenshot)\n";
+
 int main(int argc, char** argv) {
+    if (answeredHelp(argc, argv, kHelp)) {
+        return 0;
+    }
     const auto mainEntered = std::chrono::steady_clock::now();
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
 

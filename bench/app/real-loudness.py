@@ -10,8 +10,9 @@ the game's, gives its integrated loudness and sample peak.
 
 Usage:
   bench/app/real-loudness.py build/bin/tonlotto build/bench/tonlotto-as-recorded SONG.mp3...
-Without DISPLAY it starts an Xvfb server of its own. It is no test.
+Without DISPLAY it runs on an X server of its own (tests/support/private-x). It is no test.
 """
+import argparse
 import importlib.util
 import os
 import re
@@ -63,17 +64,21 @@ def snippet_loudness(game, song, env, folder):
 
 
 def main():
-    if len(sys.argv) < 4:
-        sys.exit(__doc__)
-    game, as_recorded = (os.path.abspath(g) for g in sys.argv[1:3])
-    songs = [os.path.abspath(s) for s in sys.argv[3:]]
-    for tool in ("pulseaudio", "pactl", "parec", "xdotool", "ffmpeg", "Xvfb"):
+    parser = argparse.ArgumentParser(
+        description=__doc__.split("\n\n")[0].replace("\n", " "),
+        epilog="Without DISPLAY it starts an X server of its own.")
+    parser.add_argument("game", help="the game, e.g. build/bin/tonlotto")
+    parser.add_argument("as_recorded", metavar="as-recorded",
+                        help="the game that plays as recorded, build/bench/tonlotto-as-recorded")
+    parser.add_argument("songs", metavar="SONG.mp3", nargs="+", help="the songs to play")
+    args = parser.parse_args()
+    game, as_recorded = os.path.abspath(args.game), os.path.abspath(args.as_recorded)
+    songs = [os.path.abspath(s) for s in args.songs]
+    for tool in ("pulseaudio", "pactl", "parec", "xdotool", "ffmpeg", "Xvfb", "xauth"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing")
-    display, display_server = os.environ.get("DISPLAY"), None
-    if not display:
-        display_server, display = real_sound.start_display()
-        os.environ["DISPLAY"] = display
+    real_sound.run_on_own_display()
+    display = os.environ["DISPLAY"]
 
     rows = []
     with tempfile.TemporaryDirectory(prefix="tonlotto-loudness-") as folder:
@@ -86,9 +91,6 @@ def main():
                 rows.append((os.path.basename(song), before, after))
         finally:
             server.stop()
-            if display_server is not None:
-                display_server.terminate()
-                display_server.wait()
 
     print(f"first {SNIPPET_SEC:.0f} s of each song from the sink's monitor, ffmpeg ebur128 "
           f"(integrated LUFS, sample peak dBFS)")

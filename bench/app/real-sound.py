@@ -28,7 +28,7 @@ every clip as recorded, for what matching the loudness costs.
 --sdl runs the game on SDL's PulseAudio driver instead of its own sound-server output.
 --format gives the game the song encoded by ffmpeg as KIND (m4a, adts, alac, wma, flac, wav, opus,
 vorbis) under its .mp3 name; mpg123 still plays the MP3 of the same song. Without
-DISPLAY the benchmark starts an Xvfb server of its own for the game.
+DISPLAY the benchmark runs on an X server of its own (tests/support/private-x).
 Takes about a minute and a half per output and server; it is no test.
 """
 import argparse
@@ -442,19 +442,16 @@ SERVERS = {"pulseaudio": [PulseAudioServer], "pipewire": [PipeWireServer],
            "both": [PulseAudioServer, PipeWireServer]}
 
 
-def start_display():
-    """An Xvfb server of the benchmark's own; gives it and its display name."""
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp"], pass_fds=(write,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as numbers:
-        number = numbers.readline().strip()
-    if not number:
-        server.kill()
-        sys.exit("Xvfb did not start")
-    return server, f":{number}"
+PRIVATE_X = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                         "tests", "support", "private-x")
+
+
+def run_on_own_display():
+    """Without DISPLAY, runs this benchmark again on an X server of its own: tests/support/private-x
+    lets Xvfb pick a free display and admits only the clients holding its cookie."""
+    if not os.environ.get("DISPLAY"):
+        os.execv(PRIVATE_X, [PRIVATE_X, "-screen", "0", "1024x768x24", "--", sys.executable,
+                             os.path.abspath(sys.argv[0]), *sys.argv[1:]])
 
 
 def wait_for_window(pid):
@@ -589,8 +586,12 @@ def private_env(folder, display):
     runtime = os.path.join(folder, "runtime")
     home = os.path.join(folder, "home")
     os.makedirs(home)
-    return runtime, {"PATH": os.environ["PATH"], "DISPLAY": display, "HOME": home,
-                     "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
+    env = {"PATH": os.environ["PATH"], "DISPLAY": display, "HOME": home,
+           "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
+    # The display's cookie, which the home of their own no longer holds.
+    if "XAUTHORITY" in os.environ:
+        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
+    return runtime, env
 
 
 def run_server_floor(env, rec, rounds=7):
@@ -655,14 +656,22 @@ def print_run(server_kind, game, sdl, results, timing, peer_run):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("game")
-    parser.add_argument("--peer")
-    parser.add_argument("--sdl", action="store_true")
-    parser.add_argument("--format", choices=sorted(FORMATS))
-    parser.add_argument("--server", choices=sorted(SERVERS), default="both")
+    parser = argparse.ArgumentParser(
+        description=__doc__.splitlines()[0],
+        epilog="What each figure means: the head of bench/app/real-sound.py. Without DISPLAY it "
+               "starts an X server of its own. Takes about a minute and a half per server.")
+    parser.add_argument("game", help="the game to measure, e.g. build/bin/tonlotto")
+    parser.add_argument("--peer", help="a second build of the game measured the same way, e.g. "
+                                       "build/bench/tonlotto-as-recorded")
+    parser.add_argument("--sdl", action="store_true",
+                        help="the game plays on SDL's PulseAudio driver")
+    parser.add_argument("--format", choices=sorted(FORMATS),
+                        help="the game plays the song encoded as this kind under its .mp3 name")
+    parser.add_argument("--server", choices=sorted(SERVERS), default="both",
+                        help="the sound server(s) to measure on (default: both)")
     args = parser.parse_args()
-    tools = ["pactl", "parec", "pacat", "mpg123", "xdotool", "sox", "lame", "ffmpeg", "Xvfb"]
+    tools = ["pactl", "parec", "pacat", "mpg123", "xdotool", "sox", "lame", "ffmpeg", "Xvfb",
+             "xauth"]
     if args.server != "pipewire":
         tools.append("pulseaudio")
     if args.server != "pulseaudio":
@@ -671,23 +680,16 @@ def main():
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing (scripts/install-deps --tests installs it)")
     games = [os.path.abspath(g) for g in (args.game, args.peer) if g]
-    display, display_server = os.environ.get("DISPLAY"), None
-    if not display:
-        display_server, display = start_display()
-        os.environ["DISPLAY"] = display  # for xdotool
+    run_on_own_display()
+    display = os.environ["DISPLAY"]
 
-    try:
-        with tempfile.TemporaryDirectory(prefix="tonlotto-song-") as song_folder:
-            song, wav = make_song(song_folder)
-            played = encode_as(wav, args.format, song_folder) if args.format else song
-            with open(os.path.join(song_folder, "TonLotto.idx"), "wb") as index:
-                index.write((played + "\r\n").encode() * 3)
-            runs = [(kind, run_on(kind, games, song_folder, song, display, args.sdl))
-                    for kind in SERVERS[args.server]]
-    finally:
-        if display_server is not None:
-            display_server.terminate()
-            display_server.wait()
+    with tempfile.TemporaryDirectory(prefix="tonlotto-song-") as song_folder:
+        song, wav = make_song(song_folder)
+        played = encode_as(wav, args.format, song_folder) if args.format else song
+        with open(os.path.join(song_folder, "TonLotto.idx"), "wb") as index:
+            index.write((played + "\r\n").encode() * 3)
+        runs = [(kind, run_on(kind, games, song_folder, song, display, args.sdl))
+                for kind in SERVERS[args.server]]
     print(f"(the game plays {'the MP3' if not args.format else args.format + ' under the .mp3 name'}"
           f", mpg123 the MP3 of the same song)")
     for kind, (game_runs, peer) in runs:

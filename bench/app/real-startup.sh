@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
 # Start-up of the real game to its visible window, and its resident memory once shown.
-# Needs an X display (e.g. Xvfb :21 & DISPLAY=:21) and xdotool.
-# Usage: bench/app/real-startup.sh <build>/bin/tonlotto [runs]
+# Needs xdotool; without DISPLAY it runs on an X server of its own (tests/support/private-x).
 set -euo pipefail
-game=${1:?path to tonlotto}
+usage="usage: bench/app/real-startup.sh <build>/bin/tonlotto [RUNS]
+Starts the real game RUNS times (default 5) and prints for each run the time from its start
+to its visible window and its resident memory once shown."
+if [[ "${1:-}" == --help || "${1:-}" == -h ]]; then
+    echo "$usage"
+    exit 0
+fi
+(($# >= 1)) || { echo "$usage" >&2; exit 2; }
+if [[ -z "${DISPLAY:-}" ]]; then
+    exec "$(dirname "$0")/../../tests/support/private-x" -screen 0 1024x768x24 -- "$0" "$@"
+fi
+game=$(realpath "$1")
 runs=${2:-5}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT

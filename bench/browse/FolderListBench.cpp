@@ -11,13 +11,23 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "bench/BenchHelp.h"
 #include "browse/FolderList.h"
 #include "browse/SystemDrives.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
+constexpr const char* kHelp =
+    "usage: FolderListBench\n"
+    "How long the folder chooser's folder list takes to open a folder with many subfolders\n"
+    "(listing, sorting by name, building the entries): the median of several openings for\n"
+    "each size. Needs a display, e.g. QT_QPA_PLATFORM=offscreen.\n";
+
 int main(int argc, char** argv) {
+    if (answeredHelp(argc, argv, kHelp)) {
+        return 0;
+    }
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     SystemDrives drives;

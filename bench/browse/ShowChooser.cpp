@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "app/FrmMain.h"
+#include "bench/BenchHelp.h"
 #include "browse/FolderList.h"
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
@@ -21,7 +22,16 @@
 
 namespace fs = std::filesystem;
 
+constexpr const char* kHelp =
+    "usage: ShowChooser\n"
+    "Shows the folder chooser over a small music tree made in a temporary folder for 20\n"
+    "seconds, as a player sees it, and saves it as browse-chooser.png beside that folder.\n"
+    "Measures nothing; needs a display.\n";
+
 int main(int argc, char** argv) {
+    if (answeredHelp(argc, argv, kHelp)) {
+        return 0;
+    }
     QApplication app(argc, argv);
     TempFolder temp;
     const fs::path music = temp.path() / "Musik";

@@ -24,6 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/BenchHelp.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -184,7 +186,17 @@ void printPhase(const char* title, std::vector<Program>& programs) {
 
 }  // namespace
 
+constexpr const char* kHelp =
+    "usage: ListingBench [FILES [RUNS]]\n"
+    "Lists a made-up tree of FILES files (default 200000; one in ten an MP3) with\n"
+    "tonlotto-list and with GNU find, bfs, fdfind and ListingFloor, on one CPU and then on\n"
+    "all, RUNS times each (default 9), alternating; prints the medians, their ratios and the\n"
+    "listing's peak memory. Needs bfs and fd-find.\n";
+
 int main(int argc, char** argv) {
+    if (answeredHelp(argc, argv, kHelp)) {
+        return 0;
+    }
     const int files = argc > 1 ? std::atoi(argv[1]) : 200'000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
     if (files <= 0 || runs <= 0) {

@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench/BenchHelp.h"
+
 namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
@@ -79,7 +81,16 @@ void walk(int folder, std::string& path) {
 
 }  // namespace
 
+constexpr const char* kHelp =
+    "usage: ListingFloor FOLDER\n"
+    "The floor ListingBench measures the listing against: a plain one-thread getdents64 walk\n"
+    "that prints the path of every regular file in FOLDER and below whose name ends in\n"
+    "\".mp3\".\n";
+
 int main(int argc, char** argv) {
+    if (answeredHelp(argc, argv, kHelp)) {
+        return 0;
+    }
     if (argc != 2) {
         std::fputs("usage: ListingFloor FOLDER\n", stderr);
         return 2;

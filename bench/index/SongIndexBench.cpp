@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/BenchHelp.h"
 #include "index/SongIndex.h"
 
 extern char** environ;
@@ -129,7 +130,17 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
-int main() {
+constexpr const char* kHelp =
+    "usage: SongIndexBench\n"
+    "One round's work on the index (counting it and drawing three lines) against wc -l on the\n"
+    "same file, for 10,000, 100,000 and 1,000,000 lines, the first round and the later ones;\n"
+    "the heap the index keeps for 1,000,000 lines; and rounds while a listing appends to the\n"
+    "index.\n";
+
+int main(int argc, char** argv) {
+    if (answeredHelp(argc, argv, kHelp)) {
+        return 0;
+    }
     const fs::path folder =
         fs::temp_directory_path() / ("tonlotto-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);

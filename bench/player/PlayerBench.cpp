@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bench/BenchHelp.h"
 #include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
 #include "player/SdlOutput.h"
@@ -184,7 +185,15 @@ void tagReading(const std::vector<std::string>& clips) {
 
 }  // namespace
 
+constexpr const char* kHelp =
+    "usage: PlayerBench\n"
+    "The player's figures: time to the first sample, halt, CPU per second of playback (on\n"
+    "SDL's dummy driver unless SDL_AUDIODRIVER is set) and the tag reader's cost.\n";
+
 int main(int argc, char** argv) {
+    if (answeredHelp(argc, argv, kHelp)) {
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     if (std::getenv("SDL_AUDIODRIVER") == nullptr) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);  // a card that keeps time without sounding

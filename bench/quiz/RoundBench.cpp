@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "bench/BenchHelp.h"
 #include "tests/support/GameFixture.h"
 
 namespace {
@@ -120,7 +121,16 @@ void snippetCpu(GameFixture& fx, int sek) {
 
 }  // namespace
 
+constexpr const char* kHelp =
+    "usage: RoundBench\n"
+    "The round controller with the real window offscreen: click on \"Weiter >\" to the first\n"
+    "sample (median) at 10,000 and 1,000,000 index lines, with tag captions off and on, and\n"
+    "the CPU the process uses while a 10 s snippet plays.\n";
+
 int main(int argc, char** argv) {
+    if (answeredHelp(argc, argv, kHelp)) {
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -24,13 +24,13 @@ cmake --install "$build" --prefix "$stage" >/dev/null
 diff -u "$here/installed-files.txt" <(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) ||
   fail "installed files differ from installed-files.txt"
 
-for program in bin/tonlotto bin/tonlotto-list libexec/tonlotto/tonlotto-launch; do
+for program in games/tonlotto games/tonlotto-list libexec/tonlotto/tonlotto-launch; do
   [[ -x "$stage/$program" ]] || fail "$program is not executable"
 done
 desktop="$stage/share/applications/org.example.TonLotto.desktop"
 metainfo="$stage/share/metainfo/org.example.TonLotto.metainfo.xml"
 grep -qx "Exec=$stage/libexec/tonlotto/tonlotto-launch" "$desktop" || fail "Exec line: $(grep Exec "$desktop")"
-grep -qx "exec \"$stage/bin/tonlotto\"" "$stage/libexec/tonlotto/tonlotto-launch" || fail "launcher's game"
+grep -qx "exec \"$stage/games/tonlotto\"" "$stage/libexec/tonlotto/tonlotto-launch" || fail "launcher's game"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" ||
   { cat "$work/appstream.log" >&2; fail "appstreamcli validate"; }
@@ -50,7 +50,7 @@ done
 game_cwd() {
   local pid=$1
   for _ in $(seq 200); do
-    if [[ "$(readlink "/proc/$pid/exe" 2>/dev/null || true)" == "$stage/bin/tonlotto" ]]; then
+    if [[ "$(readlink "/proc/$pid/exe" 2>/dev/null || true)" == "$stage/games/tonlotto" ]]; then
       local caught
       caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status")
       if (((0x$caught >> 14) & 1)); then

@@ -4,6 +4,7 @@
 # frames' centres within a few pixels of the screen's centre.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+source "$(dirname "$0")/../support/private-x"
 tolerance=3
 work=$(mktemp -d)
 pids=()
@@ -15,10 +16,8 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir -p "$work/game" "$work/home"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$work/display")"
+start_private_x "$work" -screen 0 1024x768x24
+pids+=("$PRIVATE_X_PID")
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
 pids+=("$wm")
