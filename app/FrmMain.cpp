@@ -496,6 +496,10 @@ void FrmMain::showCandidate(int index, const QString& caption) {
     cmd(index)->setText(literalCaption(caption));
 }
 
+QString FrmMain::candidateCaption(int index) const {
+    return captionText(cmd(index)->text());
+}
+
 void FrmMain::disableAnswer(int index) {
     cmd(index)->setEnabled(false);
 }

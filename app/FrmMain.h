@@ -99,6 +99,7 @@ public:
     void clearUpperText() override;
     void showAnswerButtons() override;
     void showCandidate(int index, const QString& caption) override;
+    QString candidateCaption(int index) const override;
     void disableAnswer(int index) override;
     // The one place that reads and writes the counters' texts.
     Score score() const override;
