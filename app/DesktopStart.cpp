@@ -13,6 +13,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "app/Version.h"
+
 namespace {
 
 struct HeldMessage {
@@ -134,6 +136,13 @@ std::unique_ptr<QApplication> createApplication(int& argc, char** argv) {
         state.platformAsked = qgetenv("QT_QPA_PLATFORM");
     }
     state.displayAsked = optionValue(argc, argv, "display");
+
+    // The desktop ties the windows to the game's menu entry by these: the window class
+    // (StartupWMClass) under X11 and the app id under Wayland, so the dock shows the game's icon
+    // and name. The name is the display name too; it is not set as such, since Qt would then
+    // append it to every window title.
+    QCoreApplication::setApplicationName(QStringLiteral("TonLotto"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TONLOTTO_APP_ID));
 
     const QtMessageHandler previous = qInstallMessageHandler(holdOrReport);
     auto app = std::make_unique<QApplication>(argc, argv);
