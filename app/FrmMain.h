@@ -124,10 +124,12 @@ public:
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
     void setStackingAndTabOrder();
+    void colourScoreCaptions();
     void load();
 
     MessageBoxes& m_boxes;
