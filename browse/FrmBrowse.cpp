@@ -115,7 +115,7 @@ void FrmBrowse::buildControls() {
 
 void FrmBrowse::openAtCurrentFolder() {
     // Set before the change handler is connected: opening is no change of drive.
-    m_Dirlist->openFolder(m_drives.currentFolder());
+    m_Dirlist->openFolder(m_drives.startFolder());
     m_drivelist->setCurrentIndex(driveIndexOf(m_Dirlist->path()));
 }
 
