@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -18,6 +19,7 @@
 #include "app/CentredPlacement.h"
 #include "app/ClickableLabel.h"
 #include "app/CounterLabel.h"
+#include "app/KeyCodes.h"
 #include "app/LiteralCaption.h"
 #include "app/MessageBoxes.h"
 #include "app/Pictures.h"
@@ -580,6 +582,15 @@ void FrmMain::changeEvent(QEvent* event) {
         colourScoreCaptions();  // the desktop's colour scheme has changed
     }
     QDialog::changeEvent(event);
+}
+
+void FrmMain::keyPressEvent(QKeyEvent* event) {
+    // The desktop's key to quit (Ctrl+Q) ends the game as Escape does.
+    if (isQuitKey(*event)) {
+        m_cmdLinks->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
