@@ -29,6 +29,7 @@
 #include "app/SpinnerScrollBar.h"
 #include "app/Twips.h"
 #include "app/Version.h"
+#include "app/WindowManagerHints.h"
 #include "app/WrappingButton.h"
 #include "app/WrappingCheckBox.h"
 #include "quiz/NumberText.h"
@@ -183,6 +184,7 @@ FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
     QAccessible::installFactory(&CounterLabel::accessibleFactory);
     buildControls();
     CentredPlacement::install(*this);
+    WindowManagerHints::installFixedSize(*this);
     setStackingAndTabOrder();
     describeForAssistiveTechnology(*this);
     m_setUpEvents = std::make_unique<SetUpEvents>();
@@ -580,6 +582,12 @@ void FrmMain::reject() {
 void FrmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange && m_lblRichtig != nullptr) {
         colourScoreCaptions();  // the desktop's colour scheme has changed
+    }
+    // The window has one size: a window manager that makes it full screen or maximised anyway
+    // (icewm's Alt+F11) would only leave the controls in a corner, so it goes back at once.
+    constexpr Qt::WindowStates kLarger = Qt::WindowFullScreen | Qt::WindowMaximized;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & kLarger) != 0) {
+        setWindowState(windowState() & ~kLarger);
     }
     QDialog::changeEvent(event);
 }
