@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real game natively under Wayland: weston's headless compositor with its own runtime folder,
 # a private D-Bus session and accessibility bus. The window comes up with the desktop file's app
-# id, and a round is played through the accessibility tree (a headless compositor takes no
+# id and one size, and a round is played through the accessibility tree (a headless compositor takes no
 # input from outside). Skipped (77) where weston or Qt's Wayland plugin is not installed.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -49,3 +49,9 @@ HOME="$work" dbus-run-session -- bash -c '
 grep -q 'xdg_toplevel@[0-9]*\.set_app_id("org\.example\.TonLotto")' "$work/game.log" ||
   { grep -m5 'xdg_toplevel' "$work/game.log" >&2; echo "FAIL: no app id org.example.TonLotto" >&2; exit 1; }
 echo "the window's app id is org.example.TonLotto"
+# One size: the compositor offers no maximising for a toplevel whose least and largest sizes agree.
+minimum=$(grep -m1 -o 'xdg_toplevel@[0-9]*\.set_min_size([0-9, ]*)' "$work/game.log" | sed 's/.*(//')
+maximum=$(grep -m1 -o 'xdg_toplevel@[0-9]*\.set_max_size([0-9, ]*)' "$work/game.log" | sed 's/.*(//')
+[[ -n "$minimum" && "$minimum" == "$maximum" ]] ||
+  { echo "FAIL: the toplevel's sizes run from ($minimum to ($maximum" >&2; exit 1; }
+echo "the window has one size: (${minimum}"
