@@ -188,7 +188,3 @@ void MediaPlayer::warmUpOutput() {
 void MediaPlayer::setOutputFailureHandler(std::function<void(const QString& reason)> handler) {
     m_impl->outputFailureHandler = std::move(handler);
 }
-
-void MediaPlayer::setOutputWaitingHandler(std::function<void()> handler) {
-    m_impl->output->setWaitingHandler(std::move(handler));
-}

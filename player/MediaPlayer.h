@@ -69,10 +69,6 @@ public:
     // the handler again only after the output had worked once more.
     void setOutputFailureHandler(std::function<void(const QString& reason)> handler);
 
-    // Called now and then while a call waits on a sound output that is slow to answer (a
-    // frozen sound server), on the calling thread.
-    void setOutputWaitingHandler(std::function<void()> handler);
-
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

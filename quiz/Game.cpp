@@ -46,17 +46,13 @@ Game::Game(const GameDependencies& dependencies)
                                     "ohne Ton weiter.\r\n\r\nGrund: %1")
                          .arg(reason));
     });
-    // A sound server slow to answer holds up the round's set-up for a bounded time, during which
-    // the window paints and can be closed.
-    dependencies.mp1.setOutputWaitingHandler([&view = m_view] { view.serveWhileSettingUp(); });
     m_view.setQuizInput(this);
 }
 
 Game::~Game() {
     m_view.setQuizInput(nullptr);
-    // The handlers name the view, which may go before the player does.
+    // The handler names the view, which may go before the player does.
     m_state->mp1().setOutputFailureHandler(nullptr);
-    m_state->mp1().setOutputWaitingHandler(nullptr);
 }
 
 RoundController& Game::rounds() const {
