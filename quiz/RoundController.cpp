@@ -15,6 +15,7 @@
 #include "SecondsField.h"
 
 #include "core/Clock.h"
+#include "core/OffThread.h"
 #include "core/PathText.h"
 #include "core/RandomSource.h"
 #include "core/TimedWait.h"
@@ -204,8 +205,9 @@ void RoundController::startRound(PreviousNumber& previous) {
         throw std::runtime_error("Die gezogene Zeile des Verzeichnisses nennt keine Datei.");
     }
     // Only the clip that plays is opened, once the choice is made: a file that does not play
-    // fails here and the round starts over, an unplayed candidate is never touched.
-    mp1.open();
+    // fails here and the round starts over, an unplayed candidate is never touched. A file on a
+    // slow or hung disk holds up the round, not the window.
+    runServing([&mp1] { mp1.open(); }, [this] { m_view.serveWhileSettingUp(); });
 
     m_view.showQuizScreen();
     m_view.setScore(withRoundStarted(m_view.score()));

@@ -1,11 +1,13 @@
 #include "TagCaptions.h"
 
 #include <exception>
+#include <string>
 
 #include "QuizView.h"
 #include "RoundState.h"
 #include "TagText.h"
 
+#include "core/OffThread.h"
 #include "player/MediaPlayer.h"
 
 TagCaptions::TagCaptions(QuizView& view, RoundState& state) : m_view(view), m_state(state) {}
@@ -22,9 +24,17 @@ bool TagCaptions::tagStep(int k) {
 
 void TagCaptions::writeTagCaption(int k) {
     // Read anew for every candidate; nothing is kept between candidates, rounds or refreshes.
+    // The file is read off the window's thread: a slow or hung disk holds up the captions, not
+    // the window.
     MediaPlayer& id3 = m_state.id3();
-    id3.setFileName(m_state.titel(k));
-    const QString caption = tagText(id3);
+    const std::string& path = m_state.titel(k);
+    QString caption;
+    runServing(
+        [&id3, &path, &caption] {
+            id3.setFileName(path);
+            caption = tagText(id3);
+        },
+        [this] { m_view.serveWhileSettingUp(); });
     if (!caption.isEmpty()) {
         m_view.showCandidate(k, caption);
     }
