@@ -1,5 +1,9 @@
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QApplication>
 #include <QDir>
 
@@ -27,6 +31,11 @@ constexpr auto kLoudness = MediaPlayer::Loudness::Matched;
 #endif
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // glibc gives each thread that meets a busy arena one of its own, reserving 64 MB of address
+    // space each: the window's thread keeps the main one, the others share a second.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     installExitOnSignals();
     const std::unique_ptr<QApplication> app = createApplication(argc, argv);
     installGermanToolkitTexts(*app);

@@ -49,6 +49,7 @@ public:
     void setRate(double rate);
 
     // Returns at once; the clip sounds on. After halt() it continues from the halted point.
+    // Throws std::bad_alloc once memory ran out while a clip was decoded.
     void play();
     // Silences at once; harmless at any time, also before any clip was loaded.
     void halt();

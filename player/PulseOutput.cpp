@@ -226,7 +226,13 @@ bool PulseOutput::startConnecting() {
     }
     pa_threaded_mainloop_set_name(m_loop, "tonlotto-pulse");
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
-    m_context = pa_context_new(api, "TonLotto");
+    // Samples go over the socket: a pool shared with the server would map 64 MB or more of
+    // address space into the game, more than all else it holds, for a stream that carries a few
+    // hundred kilobytes a second.
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_CONTEXT_FORCE_DISABLE_SHM, "yes");
+    m_context = pa_context_new_with_proplist(api, "TonLotto", properties);
+    pa_proplist_free(properties);
     if (m_context == nullptr) {
         shutDown();
         return false;

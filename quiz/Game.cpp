@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <new>
 
 #include "AnswerCheck.h"
 #include "AnswerGate.h"
@@ -55,6 +57,30 @@ Game::~Game() {
     m_state->mp1().setOutputFailureHandler(nullptr);
 }
 
+template <typename Handler>
+void Game::guarded(Handler handler) {
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
+}
+
+void Game::outOfMemory() {
+    const QString text =
+        QStringLiteral("Für das Spiel ist nicht mehr genug Arbeitsspeicher frei. Es wird beendet.");
+    try {
+        m_view.showBox(BoxStyle::Stop, QStringLiteral("Zu wenig Arbeitsspeicher"), text);
+    } catch (const std::bad_alloc&) {
+        // Not even the box fits: the text goes where a terminal shows it.
+        std::fputs(
+            "TonLotto: Für das Spiel ist nicht mehr genug Arbeitsspeicher frei. Es wird "
+            "beendet.\n",
+            stderr);
+    }
+    m_view.endProgram();
+}
+
 RoundController& Game::rounds() const {
     return *m_rounds;
 }
@@ -64,40 +90,42 @@ RoundState& Game::state() const {
 }
 
 void Game::cmdRechtsClick() {
-    m_rounds->cmdRechtsClick();
+    guarded([this] { m_rounds->cmdRechtsClick(); });
 }
 
 void Game::cmdRechtsMouseDown() {
-    m_state->mp1().warmUpOutput();
+    guarded([this] { m_state->mp1().warmUpOutput(); });
 }
 
 void Game::cmdClick(int index) {
-    m_answers->cmdClick(index);
+    guarded([this, index] { m_answers->cmdClick(index); });
 }
 
 void Game::cmdTippClick() {
-    m_answers->cmdTippClick();
+    guarded([this] { m_answers->cmdTippClick(); });
 }
 
 void Game::chkID3Click() {
-    m_state->setId3click(true);
-    m_rounds->cmdRechtsClick();
+    guarded([this] {
+        m_state->setId3click(true);
+        m_rounds->cmdRechtsClick();
+    });
 }
 
 void Game::cmdRepeatMouseDown() {
-    m_cheats->cmdRepeatMouseDown();
+    guarded([this] { m_cheats->cmdRepeatMouseDown(); });
 }
 
 void Game::cmdRepeatMouseUp() {
-    m_cheats->cmdRepeatMouseUp();
+    guarded([this] { m_cheats->cmdRepeatMouseUp(); });
 }
 
 void Game::cmdSpeedMouseDown() {
-    m_cheats->cmdSpeedMouseDown();
+    guarded([this] { m_cheats->cmdSpeedMouseDown(); });
 }
 
 void Game::cmdSpeedMouseUp() {
-    m_cheats->cmdSpeedMouseUp();
+    guarded([this] { m_cheats->cmdSpeedMouseUp(); });
 }
 
 void Game::VScroll1Change(int value) {

@@ -61,6 +61,11 @@ public:
     void txtSekKeyUp(int keyCode) override;
 
 private:
+    // Runs a handler; when memory runs out in it, the player is told and the game ends.
+    template <typename Handler>
+    void guarded(Handler handler);
+    void outOfMemory();
+
     QuizView& m_view;
     std::unique_ptr<RoundState> m_state;
     std::unique_ptr<AnswerGate> m_answerGate;

@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -161,6 +162,9 @@ bool RoundController::setUpRound() {
             giveUp();
             reportUnreadableIndex(failure);
             return false;
+        } catch (const std::bad_alloc&) {
+            // Out of memory is no failure of the step: the game ends (Game).
+            throw;
         } catch (const std::exception&) {
             m_state.mp1().setFileName(std::string());
             const double nowSec = m_clock.seconds();
@@ -229,6 +233,8 @@ RoundController::RunEnd RoundController::playSnippet() {
     MediaPlayer& mp1 = m_state.mp1();
     try {
         mp1.play();
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& failure) {
         reportSnippetFailure(failure.what());
         return RunEnd::Done;

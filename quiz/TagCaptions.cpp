@@ -1,6 +1,7 @@
 #include "TagCaptions.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "QuizView.h"
@@ -16,6 +17,9 @@ bool TagCaptions::tagStep(int k) {
     try {
         writeTagCaption(k);
         return true;
+    } catch (const std::bad_alloc&) {
+        // Out of memory is no failure of the step: the game ends (Game).
+        throw;
     } catch (const std::exception&) {
         tagFailure();
         return false;

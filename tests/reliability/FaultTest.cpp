@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -361,6 +362,49 @@ TEST_F(FaultTest, DiskFullStopsTheListingCleanlyAndTheGamePlaysWhatWasWritten) {
     playRoundsFrom(fx, songs, 20);
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
+
+// Memory runs out while the game opens a song (for a round's snippet, or for a candidate's tags
+// when the tag option is ticked): one German box, and the game ends; no round starts over on it,
+// no other box.
+struct OutOfMemoryCase {
+    const char* name;
+    bool tagOption;
+};
+
+class OutOfMemoryTest : public ::testing::TestWithParam<OutOfMemoryCase> {
+protected:
+    GameFixture fx;
+};
+
+TEST_P(OutOfMemoryTest, OneBoxAndTheGameEnds) {
+    const std::string song = fx.song("Lied.mp3", {.hz = 440.0});
+    fx.writeIndex({song});
+    if (GetParam().tagOption) {
+        fx.clickRechts();
+    }
+    int opens = 0;
+    fx.onOpen = [&opens](const std::string&) {
+        ++opens;
+        throw std::bad_alloc();
+    };
+    if (GetParam().tagOption) {
+        fx.form.chkID3()->click();
+    } else {
+        fx.clickRechts();
+    }
+    ASSERT_EQ(fx.boxes.shown.size(), 1u);
+    EXPECT_EQ(fx.boxes.shown[0].title, QStringLiteral("Zu wenig Arbeitsspeicher"));
+    EXPECT_EQ(fx.boxes.shown[0].style, BoxStyle::Stop);
+    EXPECT_EQ(fx.exitCalls, 1);
+    EXPECT_EQ(opens, 1) << "the round started over on it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, OutOfMemoryTest,
+                         ::testing::Values(OutOfMemoryCase{"SnippetOpen", false},
+                                           OutOfMemoryCase{"TagRead", true}),
+                         [](const ::testing::TestParamInfo<OutOfMemoryCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(NoAudioDeviceTest, OneReportAndTheGameGoesOnSilently) {
     // SDL starts its audio at the first snippet, with a driver that cannot open.
