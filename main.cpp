@@ -1,4 +1,7 @@
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -30,12 +33,9 @@ constexpr auto kLoudness = MediaPlayer::Loudness::AsRecorded;
 constexpr auto kLoudness = MediaPlayer::Loudness::Matched;
 #endif
 
-int main(int argc, char** argv) {
-#ifdef __GLIBC__
-    // glibc gives each thread that meets a busy arena one of its own, reserving 64 MB of address
-    // space each: the window's thread keeps the main one, the others share a second.
-    mallopt(M_ARENA_MAX, 2);
-#endif
+namespace {
+
+int runGame(int argc, char** argv) {
     installExitOnSignals();
     const std::unique_ptr<QApplication> app = createApplication(argc, argv);
     installGermanToolkitTexts(*app);
@@ -64,4 +64,22 @@ int main(int argc, char** argv) {
     // The sound server makes its stream while the player reads the first screen.
     mp1.prepareOutput();
     return app->exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // glibc gives each thread that meets a busy arena one of its own, reserving 64 MB of address
+    // space each: the window's thread keeps the main one, the others share a second.
+    mallopt(M_ARENA_MAX, 2);
+#endif
+    try {
+        return runGame(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Out of memory outside the quiz's handlers (starting up, the folder chooser, the
+        // search): told on the error output, and the game ends at once.
+        std::fprintf(stderr, "TonLotto: %s\n", Game::kOutOfMemoryText);
+        std::_Exit(1);
+    }
 }

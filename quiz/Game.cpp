@@ -67,16 +67,12 @@ void Game::guarded(Handler handler) {
 }
 
 void Game::outOfMemory() {
-    const QString text =
-        QStringLiteral("Für das Spiel ist nicht mehr genug Arbeitsspeicher frei. Es wird beendet.");
     try {
-        m_view.showBox(BoxStyle::Stop, QStringLiteral("Zu wenig Arbeitsspeicher"), text);
+        m_view.showBox(BoxStyle::Stop, QStringLiteral("Zu wenig Arbeitsspeicher"),
+                       QString::fromUtf8(kOutOfMemoryText));
     } catch (const std::bad_alloc&) {
         // Not even the box fits: the text goes where a terminal shows it.
-        std::fputs(
-            "TonLotto: Für das Spiel ist nicht mehr genug Arbeitsspeicher frei. Es wird "
-            "beendet.\n",
-            stderr);
+        std::fprintf(stderr, "TonLotto: %s\n", kOutOfMemoryText);
     }
     m_view.endProgram();
 }

@@ -36,6 +36,10 @@ struct GameDependencies {
 // can be opened.
 class Game final : public QuizInput {
 public:
+    // What the player is told when memory runs out; the game then ends.
+    static constexpr const char* kOutOfMemoryText =
+        "Für das Spiel ist nicht mehr genug Arbeitsspeicher frei. Es wird beendet.";
+
     explicit Game(const GameDependencies& dependencies);
     ~Game();
     Game(const Game&) = delete;
