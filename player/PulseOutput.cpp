@@ -77,13 +77,10 @@ void PulseOutput::open(const AudioFormat& format, AudioSource& source) {
     {
         const LoopLock lock(m_loop);
         m_preparedFormat = format;
-        // A stream asked for once the connection is ready (onContextState) or now; a stream
-        // still on its way after the wait starts to sound once it is ready.
+        // A stream still on its way once connected starts to sound when it is ready.
         const bool inTime = waitFor([this] {
             const pa_context_state_t state = pa_context_get_state(m_context);
-            return (state == PA_CONTEXT_READY && m_stream != nullptr &&
-                    pa_stream_get_state(m_stream) != PA_STREAM_CREATING) ||
-                   !PA_CONTEXT_IS_GOOD(state);
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
         });
         const pa_context_state_t state = pa_context_get_state(m_context);
         if (state != PA_CONTEXT_READY) {
