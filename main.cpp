@@ -1,6 +1,12 @@
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +35,9 @@ constexpr auto kLoudness = MediaPlayer::Loudness::AsRecorded;
 constexpr auto kLoudness = MediaPlayer::Loudness::Matched;
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+int runGame(int argc, char** argv) {
     installExitOnSignals();
     const auto arguments = [&argc, argv] {
         return std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1));
@@ -70,4 +78,22 @@ int main(int argc, char** argv) {
     // The sound server makes its stream while the player reads the first screen.
     mp1.prepareOutput();
     return app->exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // glibc gives each thread that meets a busy arena one of its own, reserving 64 MB of address
+    // space each: the window's thread keeps the main one, the others share a second.
+    mallopt(M_ARENA_MAX, 2);
+#endif
+    try {
+        return runGame(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Out of memory outside the quiz's handlers (starting up, the folder chooser, the
+        // search): told on the error output, and the game ends at once.
+        std::fprintf(stderr, "TonLotto: %s\n", Game::kOutOfMemoryText);
+        std::_Exit(1);
+    }
 }

@@ -117,7 +117,7 @@ public:
     void showInfoBox();
 
     // The Click handler of cmdLinks: ends the program at once, exit status 0, no clean-up.
-    void endProgram();
+    void endProgram() override;
     // Tests replace what ending the program does.
     void setExitAction(std::function<void()> action);
 

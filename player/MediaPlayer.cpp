@@ -1,6 +1,7 @@
 #include "MediaPlayer.h"
 
 #include <cmath>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -50,6 +51,9 @@ bool MediaPlayer::Impl::onOutput(const std::function<void()>& step) {
         step();
         outputFailed = false;
         return true;
+    } catch (const std::bad_alloc&) {
+        // Out of memory is no failure of the step: the game ends (Game).
+        throw;
     } catch (const std::exception& failure) {
         const bool told = outputFailed;
         outputFailed = true;
@@ -134,6 +138,9 @@ void MediaPlayer::play() {
         d.worker = std::make_unique<PlaybackWorker>(d.loudness == Loudness::Matched);
         d.worker->setTempo(d.rate);
     }
+    if (d.worker->outOfMemory()) {
+        throw std::bad_alloc();
+    }
     if (d.pendingClip) {
         // The halted output pulls nothing, so the clip is decoded while the output opens (a sound
         // server may take milliseconds to make its stream) and the first stretch is ready when
@@ -187,8 +194,4 @@ void MediaPlayer::warmUpOutput() {
 
 void MediaPlayer::setOutputFailureHandler(std::function<void(const QString& reason)> handler) {
     m_impl->outputFailureHandler = std::move(handler);
-}
-
-void MediaPlayer::setOutputWaitingHandler(std::function<void()> handler) {
-    m_impl->output->setWaitingHandler(std::move(handler));
 }

@@ -49,6 +49,7 @@ public:
     void setRate(double rate);
 
     // Returns at once; the clip sounds on. After halt() it continues from the halted point.
+    // Throws std::bad_alloc once memory ran out while a clip was decoded.
     void play();
     // Silences at once; harmless at any time, also before any clip was loaded.
     void halt();
@@ -68,10 +69,6 @@ public:
     // outage: the player goes on silently, tries the output again at each new clip, and calls
     // the handler again only after the output had worked once more.
     void setOutputFailureHandler(std::function<void(const QString& reason)> handler);
-
-    // Called now and then while a call waits on a sound output that is slow to answer (a
-    // frozen sound server), on the calling thread.
-    void setOutputWaitingHandler(std::function<void()> handler);
 
 private:
     struct Impl;

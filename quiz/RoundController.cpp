@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "SecondsField.h"
 
 #include "core/Clock.h"
+#include "core/OffThread.h"
 #include "core/PathText.h"
 #include "core/RandomSource.h"
 #include "core/TimedWait.h"
@@ -160,6 +162,9 @@ bool RoundController::setUpRound() {
             giveUp();
             reportUnreadableIndex(failure);
             return false;
+        } catch (const std::bad_alloc&) {
+            // Out of memory is no failure of the step: the game ends (Game).
+            throw;
         } catch (const std::exception&) {
             m_state.mp1().setFileName(std::string());
             const double nowSec = m_clock.seconds();
@@ -204,8 +209,9 @@ void RoundController::startRound(PreviousNumber& previous) {
         throw std::runtime_error("Die gezogene Zeile des Verzeichnisses nennt keine Datei.");
     }
     // Only the clip that plays is opened, once the choice is made: a file that does not play
-    // fails here and the round starts over, an unplayed candidate is never touched.
-    mp1.open();
+    // fails here and the round starts over, an unplayed candidate is never touched. A file on a
+    // slow or hung disk holds up the round, not the window.
+    runServing([&mp1] { mp1.open(); }, [this] { m_view.serveWhileSettingUp(); });
 
     m_view.showQuizScreen();
     m_view.setScore(withRoundStarted(m_view.score()));
@@ -227,6 +233,8 @@ RoundController::RunEnd RoundController::playSnippet() {
     MediaPlayer& mp1 = m_state.mp1();
     try {
         mp1.play();
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& failure) {
         reportSnippetFailure(failure.what());
         return RunEnd::Done;

@@ -67,9 +67,10 @@ public:
           mp1(std::unique_ptr<AudioOutput>(mp1Output), MediaPlayer::Loudness::Matched,
               [this](const std::string& path) {
                   ++mp1Opens[path];
-                  return openAudioStream(path);
+                  return open(path);
               }),
-          id3(std::unique_ptr<AudioOutput>(id3Output)),
+          id3(std::unique_ptr<AudioOutput>(id3Output), MediaPlayer::Loudness::Matched,
+              [this](const std::string& path) { return open(path); }),
           index(folder()),
           game({form, mp1, id3, index, random, clock, pump, [this] {
                     ++folderChooserCalls;
@@ -133,6 +134,13 @@ public:
     RoundState& state() const { return game.state(); }
 
 private:
+    std::unique_ptr<AudioStream> open(const std::string& path) const {
+        if (onOpen) {
+            onOpen(path);
+        }
+        return openAudioStream(path);
+    }
+
     QTemporaryDir m_dir;
 
 public:
@@ -149,5 +157,8 @@ public:
     int folderChooserCalls = 0;
     std::function<void()> onFolderChooser;
     int exitCalls = 0;
+    // Runs on the thread that opens a song for mp1 or id3, before it opens it: a test can hold
+    // the open there, as a hung disk would.
+    std::function<void(const std::string& path)> onOpen;
     Game game;
 };
