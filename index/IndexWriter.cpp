@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "index/IndexLock.h"
@@ -31,7 +32,10 @@ IndexWriter::IndexWriter(const std::filesystem::path& file, Flushing flushing)
         throw std::system_error(std::make_error_code(std::errc::device_or_resource_busy),
                                 "another listing is writing " + file.string());
     }
-    if (::ftruncate(m_descriptor, 0) != 0) {
+    // Something else under the index's name (a pipe) has nothing to empty.
+    struct stat status {};
+    if (::fstat(m_descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        ::ftruncate(m_descriptor, 0) != 0) {
         const int error = errno;
         ::close(m_descriptor);
         throw std::system_error(error, std::generic_category(), "cannot empty " + file.string());

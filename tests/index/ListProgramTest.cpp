@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "index/IndexLock.h"
 #include "index/ListingArguments.h"
 #include "index/ListingReport.h"
 #include "tests/index/FileBytes.h"
@@ -257,15 +258,26 @@ protected:
         second = makeTree(base / "Zweite", 50, 300);
     }
 
-    // Starts the listing of the first tree and lets it run until it has written lines.
-    void startFirst(QProcess& listing) {
-        listing.setWorkingDirectory(QString::fromStdString(work.string()));
-        listing.start(kListProgram, {QString::fromStdString((base / "Erste").string())});
-        ASSERT_TRUE(listing.waitForStarted());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (readBytes(index()).empty() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Starts the listing of the first tree and stops it while it holds the index (a fast
+    // machine may list the whole tree before the test looks: then it starts again).
+    bool startFirstAndStopIt(QProcess& listing) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            listing.setWorkingDirectory(QString::fromStdString(work.string()));
+            listing.start(kListProgram, {QString::fromStdString((base / "Erste").string())});
+            if (!listing.waitForStarted()) {
+                return false;
+            }
+            while (!IndexLock::isClaimed(index()) && listing.state() == QProcess::Running) {
+                listing.waitForFinished(1);
+            }
+            ::kill(static_cast<pid_t>(listing.processId()), SIGSTOP);
+            if (IndexLock::isClaimed(index())) {
+                return true;
+            }
+            ::kill(static_cast<pid_t>(listing.processId()), SIGCONT);
+            listing.waitForFinished(30000);
         }
+        return false;
     }
 
     Outcome listSecond() {
@@ -282,33 +294,31 @@ protected:
 // so; the first one's index is whole and only its own.
 TEST_F(TwoListings, SecondLeavesTheIndexToTheFirst) {
     QProcess listing;
-    startFirst(listing);
-    ::kill(static_cast<pid_t>(listing.processId()), SIGSTOP);
+    ASSERT_TRUE(startFirstAndStopIt(listing));
     const std::string before = readBytes(index());
 
     const Outcome outcome = listSecond();
 
     EXPECT_EQ(outcome.exitCode, 3) << outcome.errors.toStdString();
     EXPECT_TRUE(outcome.errors.contains("another listing")) << outcome.errors.toStdString();
-    EXPECT_EQ(readBytes(index()), before);
+    EXPECT_TRUE(readBytes(index()) == before);
     ::kill(static_cast<pid_t>(listing.processId()), SIGCONT);
     ASSERT_TRUE(listing.waitForFinished(30000));
     EXPECT_EQ(listing.exitCode(), 0);
     const std::vector<std::string> lines = indexLines(index());
-    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), first);
+    EXPECT_TRUE(std::set<std::string>(lines.begin(), lines.end()) == first);
     EXPECT_EQ(lines.size(), first.size());
 
     // Once the first has ended, the index is free for a new listing.
     EXPECT_EQ(listSecond().exitCode, 0);
     const std::vector<std::string> again = indexLines(index());
-    EXPECT_EQ(std::set<std::string>(again.begin(), again.end()), second);
+    EXPECT_TRUE(std::set<std::string>(again.begin(), again.end()) == second);
 }
 
 // A listing that dies holds nothing: the kernel drops its claim with the process.
 TEST_F(TwoListings, KilledListingLeavesTheIndexFree) {
     QProcess listing;
-    startFirst(listing);
-    ::kill(static_cast<pid_t>(listing.processId()), SIGSTOP);
+    ASSERT_TRUE(startFirstAndStopIt(listing));
     ::kill(static_cast<pid_t>(listing.processId()), SIGKILL);
     ASSERT_TRUE(listing.waitForFinished(30000));
 
@@ -316,7 +326,7 @@ TEST_F(TwoListings, KilledListingLeavesTheIndexFree) {
 
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
     const std::vector<std::string> lines = indexLines(index());
-    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), second);
+    EXPECT_TRUE(std::set<std::string>(lines.begin(), lines.end()) == second);
 }
 
 // Two listings started together, as two games would: whichever gets the index writes all of it,
