@@ -1,23 +1,31 @@
 #include "TagCaptions.h"
 
 #include <exception>
+#include <new>
 
 #include "QuizView.h"
 #include "RoundState.h"
 #include "TagText.h"
 
 #include "player/MediaPlayer.h"
+#include "player/SongFile.h"
 
 TagCaptions::TagCaptions(QuizView& view, RoundState& state) : m_view(view), m_state(state) {}
 
 bool TagCaptions::tagStep(int k) {
     try {
         writeTagCaption(k);
-        return true;
-    } catch (const std::exception&) {
+    } catch (const NoSongOpens&) {
         tagFailure();
         return false;
+    } catch (const std::bad_alloc&) {
+        tagFailure();
+        return false;
+    } catch (const std::exception&) {
+        // A damaged, empty or vanished file has no tags to read: it keeps its file-name
+        // caption, as a file without tags does.
     }
+    return true;
 }
 
 void TagCaptions::writeTagCaption(int k) {
