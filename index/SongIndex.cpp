@@ -139,7 +139,10 @@ std::optional<std::int64_t> SongIndex::ZaehleTitel() const {
     });
     if (count == 0) {
         m_lines.forget();
-        fs::remove(file);
+        std::error_code error;
+        if (!fs::remove(file, error) && error) {
+            throw UndeletableIndexError(file, std::system_error(error, "Löschen der Titelliste"));
+        }
         return std::nullopt;
     }
     return count;

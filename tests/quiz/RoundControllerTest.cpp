@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -584,6 +586,46 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableIndexRoundTest,
                          [](const ::testing::TestParamInfo<UnreadableIndexCase>& info) {
                              return info.param.name;
                          });
+
+// An empty index that the game may not delete (the folder is not the player's to change) is
+// named with its reason at once, not after a second of restarts as a list of unplayable songs;
+// an Escape pressed before the box comes is served, not swallowed by the box.
+TEST_F(RoundControllerTest, EmptyIndexThatCannotBeDeletedIsNamedAtOnce) {
+    namespace fs = std::filesystem;
+    fx.writeIndexBytes("");
+    fs::permissions(fx.folder(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(fx.indexPath(), fs::perms::all);
+
+    runUnprivileged([&] {
+        const ScreenState before(fx.form, fx.state());
+        std::optional<int> exitsBehindTheBox;
+        fx.boxes.whileOpen = [&](const RecordingMessageBoxes::Shown&) {
+            exitsBehindTheBox = fx.exitCalls;
+        };
+        QCoreApplication::postEvent(
+            fx.form.cmdRechts(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+
+        fx.clickRechts();
+
+        ASSERT_EQ(fx.boxes.shown.size(), 1u);
+        const RecordingMessageBoxes::Shown& box = fx.boxes.shown[0];
+        EXPECT_EQ(box.style, BoxStyle::Warning);
+        EXPECT_EQ(box.title, QStringLiteral("Liste nicht löschbar"));
+        EXPECT_EQ(box.text,
+                  QStringLiteral("Die Liste der Songs ist leer, das Spiel darf sie aber nicht "
+                                 "löschen:\r\n%1\r\n\r\nGrund: Keine Berechtigung\r\n\r\n"
+                                 "Bitte lösche sie selbst oder starte das Spiel in einem Ordner, "
+                                 "in dem es schreiben darf; dann beginnt beim nächsten Klick eine "
+                                 "neue Suche.")
+                      .arg(QString::fromStdString(fx.indexPath().string())));
+        EXPECT_EQ(exitsBehindTheBox, 1) << "the Escape pressed before the box was lost";
+        EXPECT_TRUE(ScreenState(fx.form, fx.state()) == before);
+        EXPECT_EQ(fx.folderChooserCalls, 0);
+        EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
+        EXPECT_TRUE(fs::exists(fx.indexPath()));
+    });
+}
 
 TEST_F(RoundControllerTest, RestartsGoOnForASecondBeforeGivingUp) {
     fx.writeIndex({(fx.folder() / "weg1.mp3").string(), (fx.folder() / "weg2.mp3").string(),
