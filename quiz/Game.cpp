@@ -10,6 +10,7 @@
 #include "RoundController.h"
 #include "RoundState.h"
 #include "SecondsField.h"
+#include "SoundOutputReason.h"
 
 #include "core/RandomSource.h"
 #include "player/MediaPlayer.h"
@@ -44,7 +45,7 @@ Game::Game(const GameDependencies& dependencies)
         view.showBox(BoxStyle::Warning, QStringLiteral("Keine Tonausgabe"),
                      QStringLiteral("Es konnte keine Tonausgabe geöffnet werden, das Spiel läuft "
                                     "ohne Ton weiter.\r\n\r\nGrund: %1")
-                         .arg(reason));
+                         .arg(soundOutputReason(reason)));
     });
     // A sound server slow to answer holds up the round's set-up for a bounded time, during which
     // the window paints and can be closed.
