@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <QProcess>
@@ -24,6 +23,7 @@
 #include "index/ListingArguments.h"
 #include "index/ListingReport.h"
 #include "tests/index/FileBytes.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/Unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -359,29 +359,15 @@ struct FullDiskCase {
     std::errc reported;
 };
 
-class ListingOnAFullDisk : public ListProgram, public ::testing::WithParamInterface<FullDiskCase> {
-protected:
-    void TearDown() override {
-        if (m_mounted) {
-            ::umount2(work.c_str(), MNT_DETACH);
-        }
-        ListProgram::TearDown();
-    }
-
-    bool mountSmallTmpfs() {
-        m_mounted = ::mount("tmpfs", work.c_str(), "tmpfs", 0, "size=64k") == 0;
-        return m_mounted;
-    }
-
-private:
-    bool m_mounted = false;
-};
+class ListingOnAFullDisk : public ListProgram,
+                           public ::testing::WithParamInterface<FullDiskCase> {};
 
 // A disk that fills up during the listing: the index keeps the whole lines written before, never
 // the head of a line, and the game learns why.
 TEST_P(ListingOnAFullDisk, KeepsOnlyWholeLines) {
     const std::set<std::string> tree = makeTree(base / "Musik", 30, 100);
-    if (GetParam().limit == FullDiskCase::SmallTmpfs && !mountSmallTmpfs()) {
+    std::optional<SmallDisk> disk;
+    if (GetParam().limit == FullDiskCase::SmallTmpfs && !disk.emplace(work).mounted()) {
         GTEST_SKIP() << "no right to mount a tmpfs here";
     }
     ListingReportChannel report = openListingReportChannel();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -13,7 +14,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +30,7 @@
 #include "search/SongSearch.h"
 #include "tests/index/FileBytes.h"
 #include "tests/support/ScriptedClock.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestWindow.h"
 #include "tests/support/Unprivileged.h"
 
@@ -297,22 +298,7 @@ const std::string kStartElsewhere =
     "Bitte wähle 'Beenden' und starte das Spiel in einem Ordner, in dem es schreiben darf.";
 
 class ListNotCreatedTest : public SongSearchTest,
-                           public ::testing::WithParamInterface<NotCreatedCase> {
-protected:
-    ~ListNotCreatedTest() override {
-        if (m_mounted) {
-            ::umount2(game.c_str(), MNT_DETACH);
-        }
-    }
-
-    bool mountSmallDisk() {
-        m_mounted = ::mount("tmpfs", game.c_str(), "tmpfs", 0, "size=64k") == 0;
-        return m_mounted;
-    }
-
-private:
-    bool m_mounted = false;
-};
+                           public ::testing::WithParamInterface<NotCreatedCase> {};
 
 // The listing tells the game that it could not create or not finish the index: after the wait
 // the player learns where and why, not that there are no MP3 files, and what helps. A folder the
@@ -323,6 +309,7 @@ TEST_P(ListNotCreatedTest, ScreenNamesTheIndexTheReasonAndWhatHelps) {
     const std::string folder = (base / "Musik").string() + "/";
     const bool asNobody = GetParam().game == NotCreatedCase::NotWritable;
     const bool cut = GetParam().game == NotCreatedCase::FullDisk;
+    std::optional<SmallDisk> disk;
     if (asNobody) {
         makeFile(folder + "Lied.mp3");
         fs::permissions(base,
@@ -334,7 +321,7 @@ TEST_P(ListNotCreatedTest, ScreenNamesTheIndexTheReasonAndWhatHelps) {
             makeFile(folder + "Album " + std::to_string(i / 100) + "/track_" + std::to_string(i) +
                      "_some_long_title_of_the_song.mp3");
         }
-        if (!mountSmallDisk()) {
+        if (!disk.emplace(game).mounted()) {
             GTEST_SKIP() << "no right to mount a small tmpfs here";
         }
     } else {
