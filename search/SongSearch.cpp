@@ -1,5 +1,6 @@
 #include "SongSearch.h"
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -62,7 +63,7 @@ void SongSearch::SuchMP3s(const std::string& pfad) {
         } else {
             m_view.showListNotCreatedScreen(fullPathText(index),
                                             QString::fromStdString(systemErrorText(*failure)),
-                                            removeCutList(index));
+                                            removeCutList(index, *failure));
         }
     } else if (firstItem.empty() || firstItem.front() == '(') {
         m_view.showNoFilesScreen();
@@ -72,9 +73,15 @@ void SongSearch::SuchMP3s(const std::string& pfad) {
     m_view.setMousePointer(Pointer::Default);
 }
 
-SearchView::ListLoss SongSearch::removeCutList(const std::filesystem::path& index) {
+SearchView::ListLoss SongSearch::removeCutList(const std::filesystem::path& index,
+                                               const std::error_code& failure) {
+    // Only a write that failed midway leaves a cut list; a failure to create or open the index
+    // leaves whatever was there (an older list that the game may not rewrite) untouched.
+    const bool failedWhileWriting = failure == std::errc::no_space_on_device ||
+                                    failure == std::errc::file_too_large ||
+                                    failure == std::errc::io_error || failure.value() == EDQUOT;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(index, error)) {
+    if (!failedWhileWriting || !std::filesystem::is_regular_file(index, error)) {
         return SearchView::ListLoss::NotCreated;
     }
     // The listing left whole lines, but not all of them: the next click must not play from them.

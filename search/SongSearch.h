@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "index/ListingReport.h"
@@ -26,7 +27,8 @@ public:
     void SuchMP3s(const std::string& pfad);
 
 private:
-    static SearchView::ListLoss removeCutList(const std::filesystem::path& index);
+    static SearchView::ListLoss removeCutList(const std::filesystem::path& index,
+                                              const std::error_code& failure);
     void startListing(const std::string& pfad);
     bool startListingProgram(const std::string& pfad, const ListingReportSender& report) const;
     void startListingThread(const std::string& pfad, ListingReportSender report);

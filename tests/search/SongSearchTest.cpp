@@ -288,7 +288,8 @@ struct NotCreatedCase {
     bool program;  // the listing program, or the game's own listing when it cannot start
     // The game's folder: one it may not write (root could, so the search runs as nobody), a
     // folder in the index's place, or a small disk that fills up during the listing.
-    enum { NotWritable, FolderInThePlace, FullDisk } game;
+    // An older list that the game may not rewrite stays as it is.
+    enum { NotWritable, OldListNotWritable, FolderInThePlace, FullDisk } game;
     const char* reason;
 };
 
@@ -307,13 +308,17 @@ class ListNotCreatedTest : public SongSearchTest,
 // never plays from it.
 TEST_P(ListNotCreatedTest, ScreenNamesTheIndexTheReasonAndWhatHelps) {
     const std::string folder = (base / "Musik").string() + "/";
-    const bool asNobody = GetParam().game == NotCreatedCase::NotWritable;
+    const bool oldList = GetParam().game == NotCreatedCase::OldListNotWritable;
+    const bool asNobody = GetParam().game == NotCreatedCase::NotWritable || oldList;
     const bool cut = GetParam().game == NotCreatedCase::FullDisk;
     std::optional<SmallDisk> disk;
     if (asNobody) {
         makeFile(folder + "Lied.mp3");
         fs::permissions(base,
                         fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        if (oldList) {
+            std::ofstream(game / "TonLotto.idx", std::ios::binary) << "/Alt/Lied.mp3\r\n";
+        }
         fs::permissions(game, fs::perms::owner_read | fs::perms::owner_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
     } else if (cut) {
@@ -360,7 +365,11 @@ TEST_P(ListNotCreatedTest, ScreenNamesTheIndexTheReasonAndWhatHelps) {
     } else {
         step();
     }
-    EXPECT_FALSE(fs::is_regular_file(game / "TonLotto.idx"));
+    if (oldList) {
+        EXPECT_EQ(readBytes(game / "TonLotto.idx"), "/Alt/Lied.mp3\r\n");
+    } else {
+        EXPECT_FALSE(fs::is_regular_file(game / "TonLotto.idx"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -369,6 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      NotCreatedCase::NotWritable, "Keine Berechtigung"},
                       NotCreatedCase{"ThreadInAFolderItMayNotWrite", false,
                                      NotCreatedCase::NotWritable, "Keine Berechtigung"},
+                      NotCreatedCase{"ProgramWithAnOldListItMayNotRewrite", true,
+                                     NotCreatedCase::OldListNotWritable, "Keine Berechtigung"},
                       NotCreatedCase{"ProgramWithAFolderInThePlace", true,
                                      NotCreatedCase::FolderInThePlace, "Ist ein Verzeichnis"},
                       NotCreatedCase{"ThreadWithAFolderInThePlace", false,
