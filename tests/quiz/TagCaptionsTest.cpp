@@ -23,6 +23,21 @@ const QString kFailureText = QStringLiteral(
     "Die auf deinem System gefundenen Windows Media - Komponenten sind nicht in der Lage, die "
     "ID3-Tags korrekt auszulesen.");
 
+// The sanitizers check memory through a pipe of their own, which a process without a file handle
+// cannot make: they would report a fault that is not there. Their builds leave these cases out;
+// tests/app/check-box-few-handles.sh meets the same failure in the real game.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // While it lives, the process has no file handle left: the tag reader cannot open any file.
 class DescriptorsUsedUp {
 public:
@@ -253,7 +268,15 @@ TEST_F(TagCaptionsTest, BrokenFilesNeverSwitchTheOptionOff) {
 
 // The box and the unticking stay for a tag reader that cannot work at all: here the system
 // gives the game no file handle while the tags are read.
-class TagFailureTest : public TagCaptionsTest {};
+class TagFailureTest : public TagCaptionsTest {
+protected:
+    void SetUp() override {
+        if (kSanitized) {
+            GTEST_SKIP() << "the sanitizers need a file handle for their own checks";
+        }
+        TagCaptionsTest::SetUp();
+    }
+};
 
 TEST_F(TagFailureTest, FailureDuringARoundShowsFileNamesAndPlaysNoSnippet) {
     scriptRound(fx.random, 5, {1, 2, 3}, 0.1);
