@@ -45,6 +45,13 @@ public:
     using IndexFileError::IndexFileError;
 };
 
+// The index is empty while a listing is still writing it (IndexLock): it is not deleted, since
+// the listing's lines would go into a file nobody finds; a later count will find them.
+class IndexBeingWrittenError final : public IndexFileError {
+public:
+    using IndexFileError::IndexFileError;
+};
+
 // The line number drawn last, carried through one run of the round controller (restarts
 // included); empty at the start of each run. An empty number equals no line number.
 struct PreviousNumber {
@@ -62,7 +69,8 @@ struct PreviousNumber {
 //
 // Only a regular file is read, and opening it never waits (a FIFO under its name is a failure).
 // Failures: MissingIndexError when no variant is there; UnreadableIndexError when one is there but
-// cannot be opened or read; UndeletableIndexError when an empty index cannot be deleted.
+// cannot be opened or read; UndeletableIndexError when an empty index cannot be deleted;
+// IndexBeingWrittenError when it is empty and a listing holds it.
 class SongIndex {
 public:
     static constexpr std::string_view kFileName = "TonLotto.idx";

@@ -164,6 +164,14 @@ bool RoundController::setUpRound() {
             giveUp();
             reportUndeletableIndex(failure);
             return false;
+        } catch (const IndexBeingWrittenError& failure) {
+            giveUp();
+            showGiveUpBox(QStringLiteral("Liste wird noch angelegt"),
+                          QStringLiteral("Die Liste der Songs wird gerade angelegt und enthält "
+                                         "noch keine Titel:\r\n%1\r\n\r\nBitte warte einen "
+                                         "Moment und klicke dann erneut auf 'Weiter'.")
+                              .arg(fullPathText(failure.file())));
+            return false;
         } catch (const std::exception&) {
             m_state.mp1().setFileName(std::string());
             const double nowSec = m_clock.seconds();

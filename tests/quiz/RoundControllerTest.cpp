@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include <QTest>
 
 #include "app/Twips.h"
+#include "index/IndexWriter.h"
 #include "quiz/NumberText.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/GameFixture.h"
@@ -625,6 +627,34 @@ TEST_F(RoundControllerTest, EmptyIndexThatCannotBeDeletedIsNamedAtOnce) {
         EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
         EXPECT_TRUE(fs::exists(fx.indexPath()));
     });
+}
+
+// An empty index that a listing is still writing is not deleted (its lines would go into a file
+// nobody finds): the player is asked to wait, and a click once it holds lines plays from them.
+TEST_F(RoundControllerTest, EmptyIndexThatAListingWritesIsKept) {
+    const std::vector<std::string> written = {fx.song("A.mp3", {.hz = 440.0}),
+                                              fx.song("B.mp3", {.hz = 550.0}),
+                                              fx.song("C.mp3", {.hz = 660.0})};
+    IndexWriter listing(fx.indexPath(), IndexWriter::Flushing::byCaller);
+
+    fx.clickRechts();
+
+    ASSERT_EQ(fx.boxes.shown.size(), 1u);
+    EXPECT_EQ(fx.boxes.shown[0].title, QStringLiteral("Liste wird noch angelegt"));
+    EXPECT_EQ(fx.boxes.shown[0].text,
+              QStringLiteral("Die Liste der Songs wird gerade angelegt und enthält noch keine "
+                             "Titel:\r\n%1\r\n\r\nBitte warte einen Moment und klicke dann "
+                             "erneut auf 'Weiter'.")
+                  .arg(QString::fromStdString(fx.indexPath().string())));
+    EXPECT_EQ(fx.folderChooserCalls, 0);
+    EXPECT_TRUE(std::filesystem::exists(fx.indexPath()));
+
+    listing.writeLines(written[0] + "\r\n" + written[1] + "\r\n" + written[2] + "\r\n");
+    ASSERT_EQ(listing.close(), std::error_code());
+    scriptRound(fx.random, 3, {1, 2, 3}, 0.5);
+    fx.clickRechts();
+    EXPECT_EQ(fx.mp1.fileName(), written[1]);
+    EXPECT_EQ(fx.boxes.shown.size(), 1u);
 }
 
 TEST_F(RoundControllerTest, RestartsGoOnForASecondBeforeGivingUp) {
