@@ -116,8 +116,11 @@ void IndexWriter::writeLoop(std::stop_token stop) {
 void IndexWriter::writeAll(std::string_view bytes) {
     // Each batch goes to the file in one piece where the system allows, made of whole lines;
     // after a failed write no later line is written.
+    if (m_failure) {
+        return;
+    }
     const std::string_view batch = bytes;
-    while (!bytes.empty() && !m_failure) {
+    while (!bytes.empty()) {
         const ssize_t written = ::write(m_descriptor, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
             continue;
