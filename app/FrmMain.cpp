@@ -427,17 +427,43 @@ void FrmMain::showSearchCancelledScreen() {
     m_cmdLinks->setText(QStringLiteral("&Beenden"));
 }
 
-void FrmMain::showListNotCreatedScreen(const QString& indexPath, const QString& reason) {
+void FrmMain::showListNotCreatedScreen(const QString& indexPath, const QString& reason,
+                                       ListLoss loss) {
     m_cmdRechts->setEnabled(true);
     m_lblHead->setText(QStringLiteral("Liste nicht angelegt"));
-    m_lblOben->setText(QStringLiteral("Die Liste der Songs konnte nicht angelegt werden: %1 (%2). "
-                                      "Bitte starte das Spiel in einem Ordner, in dem es "
-                                      "schreiben darf.")
-                           .arg(indexPath, reason));
-    m_lblUnten->setText(
-        QStringLiteral("Bitte wiederhole deine Auswahl mit einem erneuten Klick "
-                       "auf 'Weiter' oder wähle 'Beenden'."));
+    if (loss == ListLoss::NotCreated) {
+        // The list lies in the folder the game was started in: no other music folder helps.
+        m_lblOben->setText(QStringLiteral("Die Liste der Songs konnte nicht angelegt werden: %1 "
+                                          "(%2). Das Spiel legt sie in dem Ordner an, in dem es "
+                                          "gestartet wurde.")
+                               .arg(indexPath, reason));
+        m_lblUnten->setText(
+            QStringLiteral("Bitte wähle 'Beenden' und starte das Spiel in einem "
+                           "Ordner, in dem es schreiben darf."));
+    } else {
+        m_lblOben->setText(QStringLiteral("Die Liste der Songs konnte nicht vollständig angelegt "
+                                          "werden: %1 (%2). Die unvollständige Liste wurde "
+                                          "entfernt.")
+                               .arg(indexPath, reason));
+        m_lblUnten->setText(
+            QStringLiteral("Bitte wiederhole deine Auswahl mit einem erneuten Klick "
+                           "auf 'Weiter' oder wähle 'Beenden'."));
+    }
     m_cmdLinks->setText(QStringLiteral("&Beenden"));
+    m_cmdRechts->setFocus();
+    setMousePointer(Pointer::Default);
+}
+
+void FrmMain::showListBusyScreen(const QString& indexPath) {
+    m_cmdRechts->setEnabled(true);
+    m_lblHead->setText(QStringLiteral("Liste wird schon angelegt"));
+    m_lblOben->setText(QStringLiteral("Ein anderes TonLotto legt die Liste der Songs in diesem "
+                                      "Ordner gerade an: %1")
+                           .arg(indexPath) +
+                       kParagraph +
+                       QStringLiteral("Deine Auswahl ändert sie nicht; gespielt wird aus dieser "
+                                      "Liste."));
+    m_lblUnten->setText(QStringLiteral("Bitte klicke auf 'Weiter', wenn es losgehen kann..."));
     m_cmdRechts->setFocus();
     setMousePointer(Pointer::Default);
 }

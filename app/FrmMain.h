@@ -84,7 +84,9 @@ public:
     // List not created (the listing could not create or write the index at indexPath, for the
     // system's reason): headline, texts, cmdLinks "&Beenden", cmdRechts enabled and focused,
     // default pointer.
-    void showListNotCreatedScreen(const QString& indexPath, const QString& reason) override;
+    void showListNotCreatedScreen(const QString& indexPath, const QString& reason,
+                                  ListLoss loss) override;
+    void showListBusyScreen(const QString& indexPath) override;
     // Quiz: headline, lower text, cmdLinks and cmdRechts captions, the answer buttons enabled,
     // the round's controls shown, lblUnten raised to top 2723 twips, lblR and lblF shown.
     void showQuizScreen() override;

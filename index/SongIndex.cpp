@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "index/IndexLock.h"
 #include "index/ReadableName.h"
 
 namespace {
@@ -139,7 +140,15 @@ std::optional<std::int64_t> SongIndex::ZaehleTitel() const {
     });
     if (count == 0) {
         m_lines.forget();
-        fs::remove(file);
+        if (IndexLock::isClaimed(file)) {
+            throw IndexBeingWrittenError(
+                file, std::system_error(std::make_error_code(std::errc::device_or_resource_busy),
+                                        "Die Titelliste wird noch geschrieben"));
+        }
+        std::error_code error;
+        if (!fs::remove(file, error) && error) {
+            throw UndeletableIndexError(file, std::system_error(error, "Löschen der Titelliste"));
+        }
         return std::nullopt;
     }
     return count;

@@ -82,7 +82,9 @@ void AudioStream::mixToMono(const float* frames, std::size_t count, int channels
 std::unique_ptr<AudioStream> openAudioStream(const std::string& path) {
     AudioStream::File file(openSongFile(path));
     if (!file) {
-        throw AudioStream::notPlayable(path, std::strerror(errno));
+        const int error = errno;
+        throwIfNoSongOpens(error, path);
+        throw AudioStream::notPlayable(path, std::strerror(error));
     }
     const SniffedAudio audio = sniffAudio(file.get());
     if (audio.container == AudioContainer::Mpeg) {

@@ -12,6 +12,7 @@
 #include "RoundController.h"
 #include "RoundState.h"
 #include "SecondsField.h"
+#include "SoundOutputReason.h"
 
 #include "core/RandomSource.h"
 #include "player/MediaPlayer.h"
@@ -46,7 +47,7 @@ Game::Game(const GameDependencies& dependencies)
         view.showBox(BoxStyle::Warning, QStringLiteral("Keine Tonausgabe"),
                      QStringLiteral("Es konnte keine Tonausgabe geöffnet werden, das Spiel läuft "
                                     "ohne Ton weiter.\r\n\r\nGrund: %1")
-                         .arg(reason));
+                         .arg(soundOutputReason(reason)));
     });
     m_view.setQuizInput(this);
 }

@@ -162,6 +162,18 @@ bool RoundController::setUpRound() {
             giveUp();
             reportUnreadableIndex(failure);
             return false;
+        } catch (const UndeletableIndexError& failure) {
+            giveUp();
+            reportUndeletableIndex(failure);
+            return false;
+        } catch (const IndexBeingWrittenError& failure) {
+            giveUp();
+            showGiveUpBox(QStringLiteral("Liste wird noch angelegt"),
+                          QStringLiteral("Die Liste der Songs wird gerade angelegt und enthält "
+                                         "noch keine Titel:\r\n%1\r\n\r\nBitte warte einen "
+                                         "Moment und klicke dann erneut auf 'Weiter'.")
+                              .arg(fullPathText(failure.file())));
+            return false;
         } catch (const std::bad_alloc&) {
             // Out of memory is no failure of the step: the game ends (Game).
             throw;
@@ -263,22 +275,39 @@ RoundController::RunEnd RoundController::playSnippet() {
 }
 
 void RoundController::reportUnplayableIndex() {
-    m_view.setMousePointer(Pointer::Default);
-    m_view.showBox(BoxStyle::Warning, QStringLiteral("Keine spielbaren Titel"),
-                   QStringLiteral("Keiner der aufgelisteten Titel konnte abgespielt werden.\r\n\r\n"
-                                  "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
-                                  "eine neue Suche.")
-                       .arg(indexPathForPlayer(m_index)));
+    showGiveUpBox(QStringLiteral("Keine spielbaren Titel"),
+                  QStringLiteral("Keiner der aufgelisteten Titel konnte abgespielt werden.\r\n\r\n"
+                                 "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
+                                 "eine neue Suche.")
+                      .arg(indexPathForPlayer(m_index)));
 }
 
 void RoundController::reportUnreadableIndex(const UnreadableIndexError& failure) {
+    showGiveUpBox(QStringLiteral("Liste nicht lesbar"),
+                  QStringLiteral("Die Liste der Songs kann nicht gelesen werden:\r\n%1\r\n\r\n"
+                                 "Grund: %2\r\n\r\nWenn du sie entfernst, beginnt beim nächsten "
+                                 "Klick eine neue Suche.")
+                      .arg(fullPathText(failure.file()),
+                           QString::fromStdString(systemErrorText(failure.code()))));
+}
+
+void RoundController::reportUndeletableIndex(const UndeletableIndexError& failure) {
+    showGiveUpBox(QStringLiteral("Liste nicht löschbar"),
+                  QStringLiteral("Die Liste der Songs ist leer, das Spiel darf sie aber nicht "
+                                 "löschen:\r\n%1\r\n\r\nGrund: %2\r\n\r\nBitte lösche sie "
+                                 "selbst oder starte das Spiel in einem Ordner, in dem es "
+                                 "schreiben darf; dann beginnt beim nächsten Klick eine neue "
+                                 "Suche.")
+                      .arg(fullPathText(failure.file()),
+                           QString::fromStdString(systemErrorText(failure.code()))));
+}
+
+void RoundController::showGiveUpBox(const QString& title, const QString& text) {
     m_view.setMousePointer(Pointer::Default);
-    m_view.showBox(BoxStyle::Warning, QStringLiteral("Liste nicht lesbar"),
-                   QStringLiteral("Die Liste der Songs kann nicht gelesen werden:\r\n%1\r\n\r\n"
-                                  "Grund: %2\r\n\r\nWenn du sie entfernst, beginnt beim nächsten "
-                                  "Klick eine neue Suche.")
-                       .arg(fullPathText(failure.file()),
-                            QString::fromStdString(systemErrorText(failure.code()))));
+    // What the player pressed while the run tried (Escape, the close box) is served before the
+    // box takes the input; the box would swallow it.
+    m_view.serveWhileSettingUp();
+    m_view.showBox(BoxStyle::Warning, title, text);
 }
 
 void RoundController::reportSnippetFailure(const char* reason) {

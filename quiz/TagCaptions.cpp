@@ -10,20 +10,24 @@
 
 #include "core/OffThread.h"
 #include "player/MediaPlayer.h"
+#include "player/SongFile.h"
 
 TagCaptions::TagCaptions(QuizView& view, RoundState& state) : m_view(view), m_state(state) {}
 
 bool TagCaptions::tagStep(int k) {
     try {
         writeTagCaption(k);
-        return true;
+    } catch (const NoSongOpens&) {
+        tagFailure();
+        return false;
     } catch (const std::bad_alloc&) {
         // Out of memory is no failure of the step: the game ends (Game).
         throw;
     } catch (const std::exception&) {
-        tagFailure();
-        return false;
+        // A damaged, empty or vanished file has no tags to read: it keeps its file-name
+        // caption, as a file without tags does.
     }
+    return true;
 }
 
 void TagCaptions::writeTagCaption(int k) {

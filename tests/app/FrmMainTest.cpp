@@ -703,9 +703,16 @@ TEST_F(FrmMainTest, AccessKeysClickTheirButtons) {
 
 TEST_F(FrmMainTest, CmdLinksAndTheCloseBoxEndTheProgramOnEveryScreen) {
     const std::function<void(FrmMain&)> screens[] = {
-        &FrmMain::showWelcomeScreen, [](FrmMain& shown) { shown.showSearchingScreen(kIndexFile); },
-        &FrmMain::showNoFilesScreen, &FrmMain::showSearchCancelledScreen,
+        &FrmMain::showWelcomeScreen,
+        [](FrmMain& shown) { shown.showSearchingScreen(kIndexFile); },
+        &FrmMain::showNoFilesScreen,
+        &FrmMain::showSearchCancelledScreen,
         &FrmMain::showQuizScreen,
+        [](FrmMain& shown) {
+            shown.showListNotCreatedScreen(kIndexFile, QStringLiteral("Keine Berechtigung"),
+                                           SearchView::ListLoss::NotCreated);
+        },
+        [](FrmMain& shown) { shown.showListBusyScreen(kIndexFile); },
     };
     ASSERT_TRUE(showActive());
     int expected = 0;

@@ -248,7 +248,7 @@ protected:
     }
 };
 
-TEST_P(SongFaultTest, AfterTheDrawTheTagOptionFailsOnceAndTheNextRoundStartsOver) {
+TEST_P(SongFaultTest, AfterTheDrawBadSongsKeepTheirFileNamesAndTheNextRoundStartsOver) {
     if (GetParam() == SongFault::Unreadable && geteuid() == 0) {
         GTEST_SKIP() << "root reads files without read permission";
     }
@@ -272,12 +272,12 @@ TEST_P(SongFaultTest, AfterTheDrawTheTagOptionFailsOnceAndTheNextRoundStartsOver
     fx.clickRechts();
     fx.pump.onServe = nullptr;
 
-    ASSERT_EQ(fx.boxes.shown.size(), 1u);
-    EXPECT_EQ(fx.boxes.shown[0].title, QStringLiteral("Fehler beim Lesen des ID3-Tags"));
-    EXPECT_FALSE(fx.form.chkID3()->isChecked());
+    // Songs whose tags cannot be read show their file names; the option stays on.
+    EXPECT_TRUE(fx.boxes.shown.empty());
+    EXPECT_TRUE(fx.form.chkID3()->isChecked());
     EXPECT_EQ(fx.form.cmd(1)->text(), QStringLiteral("A"));
     EXPECT_EQ(fx.form.cmd(2)->text(), QStringLiteral("B"));
-    EXPECT_EQ(fx.form.cmd(3)->text(), QStringLiteral("C"));
+    EXPECT_EQ(fx.form.cmd(3)->text(), QStringLiteral("Carl - Drei"));
     EXPECT_EQ(fx.mp1.fileName(), songs[0]);
 
     // The next round draws both bad songs as the played one and starts over until D plays.
@@ -287,7 +287,8 @@ TEST_P(SongFaultTest, AfterTheDrawTheTagOptionFailsOnceAndTheNextRoundStartsOver
     fx.clickRechts();
     EXPECT_EQ(fx.mp1.fileName(), songs[3]);
     EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("1"));
-    EXPECT_EQ(fx.boxes.shown.size(), 1u);
+    EXPECT_EQ(fx.form.cmd(1)->text(), QStringLiteral("Dora - Vier"));
+    EXPECT_TRUE(fx.boxes.shown.empty());
     EXPECT_EQ(fx.rounds().handlerDepth(), 0);
 }
 

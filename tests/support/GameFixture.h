@@ -67,7 +67,11 @@ public:
           mp1(std::unique_ptr<AudioOutput>(mp1Output), MediaPlayer::Loudness::Matched,
               [this](const std::string& path) {
                   ++mp1Opens[path];
-                  return open(path);
+                  auto clip = open(path);
+                  if (afterMp1Open) {
+                      afterMp1Open();
+                  }
+                  return clip;
               }),
           id3(std::unique_ptr<AudioOutput>(id3Output), MediaPlayer::Loudness::Matched,
               [this](const std::string& path) { return open(path); }),
@@ -148,6 +152,8 @@ public:
     CaptureOutput* id3Output;  // owned by id3
     // How often mp1 opened each file, refused ones included.
     std::map<std::string, int> mp1Opens;
+    // Runs each time mp1 has opened a clip, before the round goes on to its captions.
+    std::function<void()> afterMp1Open;
     MediaPlayer mp1;
     MediaPlayer id3;
     ScriptedRandom random;
