@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
     Game game({form, mp1, id3, index, random, clock, pump, showFolderChooser});
 
     form.show();
-    // The sound server makes its stream while the player reads the first screen.
+    // The sound server makes its stream, and the decoders start-up left out load, while the
+    // player reads the first screen.
     mp1.prepareOutput();
+    MediaPlayer::loadDecodersAhead();
     return app->exec();
 }

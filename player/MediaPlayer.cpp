@@ -7,6 +7,7 @@
 #include "AudioOutput.h"
 #include "AudioStream.h"
 #include "ClipTags.h"
+#include "FfmpegModule.h"
 #include "PlaybackWorker.h"
 
 namespace {
@@ -176,6 +177,10 @@ QString MediaPlayer::clipInfo(ClipInfoKind kind) {
 
 void MediaPlayer::prepareOutput() {
     m_impl->output->prepare(m_impl->likelyFormat);
+}
+
+void MediaPlayer::loadDecodersAhead() {
+    loadFfmpegModuleAhead();
 }
 
 void MediaPlayer::warmUpOutput() {

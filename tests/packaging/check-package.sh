@@ -40,8 +40,9 @@ grep -qx "Exec=/usr/libexec/tonlotto/tonlotto-launch" \
 grep -qx 'exec "/usr/bin/tonlotto"' "$work/root/usr/libexec/tonlotto/tonlotto-launch" ||
   fail "packaged launcher"
 # Stripped: the symbols' sections are gone from the programs.
-for program in tonlotto tonlotto-list; do
-  if readelf -S "$work/root/usr/bin/$program" | grep -q '\.debug_info'; then
+for program in bin/tonlotto bin/tonlotto-list lib/tonlotto/libtonlotto-ffmpeg.so; do
+  [[ -f "$work/root/usr/$program" ]] || fail "$program is not packaged"
+  if readelf -S "$work/root/usr/$program" | grep -q '\.debug_info'; then
     fail "$program is not stripped"
   fi
 done
