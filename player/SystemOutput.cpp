@@ -24,7 +24,7 @@ public:
                 throw;
             } catch (const std::runtime_error& failure) {
                 m_serverFailure = failure.what();
-                m_chosen = &m_card;
+                m_chosen = m_card.get();
             }
         }
         try {
@@ -51,13 +51,13 @@ public:
 
     // Only the server is got ready ahead: the card is opened only when no server answers.
     void prepare(const AudioFormat& format) override {
-        if (m_chosen != &m_card) {
+        if (m_chosen != m_card.get()) {
             m_server.prepare(format);
         }
     }
 
     void warmUp() override {
-        if (m_chosen != &m_card) {
+        if (m_chosen != m_card.get()) {
             m_server.warmUp();
         }
     }
@@ -68,7 +68,7 @@ public:
 
 private:
     PulseOutput m_server;
-    SdlOutput m_card;
+    std::unique_ptr<AudioOutput> m_card = makeSdlOutput();
     AudioOutput* m_chosen = nullptr;
     std::string m_serverFailure;
 };

@@ -2,7 +2,7 @@
 // the exec to the first top-level window mapped, and to the first drawing into that window
 // (the Damage extension, set up on every top-level window as it is created, so no drawing comes
 // before the watch). At the map it reads the program's memory from /proc, then ends it.
-// Prints one line: map_ms paint_ms rss_kib pss_kib. Usage: StartupWatch PROGRAM [ARGS...]
+// Prints one line: map_ms paint_ms rss_kib pss_kib threads. Usage: StartupWatch PROGRAM [ARGS...]
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -31,21 +31,26 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Rss and Pss from smaps_rollup, in KiB; -1 where the file cannot be read.
-std::pair<long, long> memoryKiB(pid_t pid) {
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+struct Memory {
     long rss = -1;
     long pss = -1;
-    long value = 0;
+    long threads = -1;
+};
+
+// Rss and Pss from smaps_rollup, in KiB, and the number of threads; -1 where unread.
+Memory memoryAndThreads(pid_t pid) {
+    Memory memory;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
-    while (std::getline(rollup, line)) {
-        if (std::sscanf(line.c_str(), "Rss: %ld", &value) == 1) {
-            rss = value;
-        } else if (std::sscanf(line.c_str(), "Pss: %ld", &value) == 1) {
-            pss = value;
-        }
+    while (std::getline(status, line)) {
+        std::sscanf(line.c_str(), "Threads: %ld", &memory.threads);
     }
-    return {rss, pss};
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    while (std::getline(rollup, line)) {
+        std::sscanf(line.c_str(), "Rss: %ld", &memory.rss);
+        std::sscanf(line.c_str(), "Pss: %ld", &memory.pss);
+    }
+    return memory;
 }
 
 // Whether the window says it belongs to the process: a window manager's frame does not.
@@ -100,7 +105,7 @@ int main(int argc, char** argv) {
     double mapMs = -1;
     double paintMs = -1;
     xcb_window_t mapped = XCB_NONE;
-    std::pair<long, long> memory{-1, -1};
+    Memory memory;
     const int fd = xcb_get_file_descriptor(x);
     while (paintMs < 0 && msSince(start) < 10000) {
         std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_poll_for_event(x),
@@ -123,7 +128,7 @@ int main(int argc, char** argv) {
             if (map->override_redirect == 0 && watched.count(map->window) != 0 &&
                 belongsTo(x, map->window, pid)) {
                 mapMs = msSince(start);
-                memory = memoryKiB(pid);
+                memory = memoryAndThreads(pid);
                 mapped = map->window;
             }
         } else if (type == damage->first_event + XCB_DAMAGE_NOTIFY) {
@@ -136,6 +141,6 @@ int main(int argc, char** argv) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     xcb_disconnect(x);
-    std::printf("%.2f %.2f %ld %ld\n", mapMs, paintMs, memory.first, memory.second);
+    std::printf("%.2f %.2f %ld %ld %ld\n", mapMs, paintMs, memory.rss, memory.pss, memory.threads);
     return mapMs < 0 ? 1 : 0;
 }

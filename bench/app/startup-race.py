@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up of the real game against the plainest Qt window built with it (bench/HelloWindow),
 A B A B on a private Xvfb: exec to the window mapped, exec to its first drawing, and the memory
-(Rss, Pss) at the map, each as a ratio of the game's to the peer's in the same pair.
+(Rss, Pss) and the threads at the map, each as a ratio of the game's to the peer's in the same pair.
 
 Run from the worktree after scripts/build: bench/app/startup-race.py [--pairs 10] [--wm]
 """
@@ -16,7 +16,8 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FIGURES = (("exec to window mapped", "ms"), ("exec to first drawing", "ms"),
-           ("resident memory at the map (Rss)", "MiB"), ("proportional memory (Pss)", "MiB"))
+           ("resident memory at the map (Rss)", "MiB"), ("proportional memory (Pss)", "MiB"),
+           ("threads at the map", ""))
 
 
 def start_display():
@@ -56,8 +57,8 @@ def one_start(watch, program, cores, env, cwd):
     done = subprocess.run(command, env=env, cwd=cwd, capture_output=True, text=True)
     if done.returncode != 0:
         sys.exit(f"{program} gave no window: {done.stderr.strip()}")
-    mapped, drawn, rss, pss = (float(v) for v in done.stdout.split())
-    return mapped, drawn, rss / 1024, pss / 1024
+    mapped, drawn, rss, pss, threads = (float(v) for v in done.stdout.split())
+    return mapped, drawn, rss / 1024, pss / 1024, threads
 
 
 def quartiles(values):

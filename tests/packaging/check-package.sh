@@ -40,7 +40,8 @@ grep -qx "Exec=/usr/libexec/tonlotto/tonlotto-launch" \
 grep -qx 'exec "/usr/bin/tonlotto"' "$work/root/usr/libexec/tonlotto/tonlotto-launch" ||
   fail "packaged launcher"
 # Stripped: the symbols' sections are gone from the programs.
-for program in bin/tonlotto bin/tonlotto-list lib/tonlotto/libtonlotto-ffmpeg.so; do
+for program in bin/tonlotto bin/tonlotto-list lib/tonlotto/libtonlotto-ffmpeg.so \
+  lib/tonlotto/libtonlotto-sdl.so; do
   [[ -f "$work/root/usr/$program" ]] || fail "$program is not packaged"
   if readelf -S "$work/root/usr/$program" | grep -q '\.debug_info'; then
     fail "$program is not stripped"
