@@ -20,6 +20,7 @@
 #include "app/CounterLabel.h"
 #include "app/LiteralCaption.h"
 #include "app/MessageBoxes.h"
+#include "app/PaintTimePicture.h"
 #include "app/Pictures.h"
 #include "app/QuizControls.h"
 #include "app/SetUpEvents.h"
@@ -244,9 +245,7 @@ void FrmMain::buildControls() {
     setBackground(m_lblHead, Qt::white);
     auto* mic = place(new ClickableLabel(m_Frame1), QStringLiteral("imgMic"),
                       twipsRect(240, 285, 480, 480));
-    // Drawn for the densest screen, so the pictures stay sharp on every one.
-    const qreal density = qApp->devicePixelRatio();
-    mic->setPixmap(Pictures::microphone(density));
+    drawPictureWhenPainted(mic, Pictures::microphone);
     mic->setToolTip(QStringLiteral("Info über..."));
     connect(mic, &ClickableLabel::clicked, this, &FrmMain::showInfoBox);
     m_imgMic = mic;
@@ -273,7 +272,7 @@ void FrmMain::buildControls() {
     setTextColour(m_lblRichtig, QColor(0, 128, 0));
 
     m_imgLogo = place(new QLabel(this), QStringLiteral("imgLogo"), twipsRect(0, 840, 1800, 3420));
-    m_imgLogo->setPixmap(Pictures::logo(density));
+    drawPictureWhenPainted(m_imgLogo, Pictures::logo);
     m_imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_lblUnten = makeLabel(this, "lblUnten", twipsRect(2040, 2828, 4815, 735),

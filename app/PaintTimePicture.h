@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+#include <QPixmap>
+
+class QLabel;
+
+// Gives the label its picture when it is first painted, drawn for the pixel density of its
+// screen then, and draws it anew when a later paint finds another density: nothing is drawn
+// before the window shows, and the picture is sharp on whichever screen shows it.
+void drawPictureWhenPainted(QLabel* label, std::function<QPixmap(qreal devicePixelRatio)> draw);
