@@ -248,7 +248,8 @@ def ms_or_none(event, start):
 
 
 def thread_cpu(pid):
-    """Per thread: name, CPU seconds from stat (clock ticks), CPU seconds from schedstat (ns)."""
+    """Per thread: name, CPU seconds from stat (clock ticks), CPU seconds from schedstat (ns),
+    and its wake-ups so far (the times it went to sleep of its own, from status)."""
     threads = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
@@ -256,12 +257,15 @@ def thread_cpu(pid):
                 stat = f.read()
             with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
                 ns = int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                wakes = next(int(line.split()[1]) for line in f
+                             if line.startswith("voluntary_ctxt_switches:"))
         except OSError:
             continue
         name = stat[stat.index("(") + 1:stat.rindex(")")]
         fields = stat[stat.rindex(")") + 2:].split()
         ticks = int(fields[11]) + int(fields[12])
-        threads[tid] = (name, ticks / TICK, ns / 1e9)
+        threads[tid] = (name, ticks / TICK, ns / 1e9, wakes)
     return threads
 
 
@@ -272,10 +276,11 @@ def measure(pid, seconds):
     after = thread_cpu(pid)
     wall = time.monotonic() - start
     rows = []
-    for tid, (name, ticks, ns) in after.items():
-        b = before.get(tid, (name, 0.0, 0.0))
-        rows.append((name, tid, 100 * (ticks - b[1]) / wall, 100 * (ns - b[2]) / wall))
-    gone = [(n, t) for t, (n, _, _) in before.items() if t not in after]
+    for tid, (name, ticks, ns, wakes) in after.items():
+        b = before.get(tid, (name, 0.0, 0.0, 0))
+        rows.append((name, tid, 100 * (ticks - b[1]) / wall, 100 * (ns - b[2]) / wall,
+                     (wakes - b[3]) / wall))
+    gone = [(n, t) for t, (n, _, _, _) in before.items() if t not in after]
     return rows, gone
 
 
@@ -287,9 +292,9 @@ def report(what, rows, gone, peer=None):
         line += f"; ratio to mpg123: {stat / peer[0]:.2f} (stat), {sched / peer[1]:.2f} (schedstat)" \
             if peer[0] > 0 else f"; ratio to mpg123 (schedstat): {sched / peer[1]:.2f}"
     print(line)
-    for name, tid, s, n in sorted(rows, key=lambda r: -r[3]):
+    for name, tid, s, n, w in sorted(rows, key=lambda r: -r[3]):
         if n >= 0.001:
-            print(f"    {name:<16} {s:6.2f} % (stat) {n:7.3f} % (schedstat)")
+            print(f"    {name:<16} {s:6.2f} % (stat) {n:7.3f} % (schedstat) {w:6.1f} wake-ups/s")
     for name, _ in gone:
         print(f"    {name:<16} ended during the window")
     return stat, sched
