@@ -52,9 +52,10 @@ int main(int argc, char** argv) {
     Game game({form, mp1, id3, index, random, clock, pump, showFolderChooser});
 
     form.show();
-    // The sound server makes its stream, and the decoders start-up left out load, while the
-    // player reads the first screen.
+    // The sound server makes its stream, the decoders start-up left out load and the index's
+    // lines are read while the player reads the first screen.
     mp1.prepareOutput();
     MediaPlayer::loadDecodersAhead();
+    index.readAhead();
     return app->exec();
 }

@@ -23,8 +23,11 @@ first call; else its first sound could be the last round's, and it is shown as n
 Usage:
   bench/app/real-sound.py build/bin/tonlotto [--peer build/bench/tonlotto-as-recorded] [--sdl]
                           [--format KIND] [--server pulseaudio|pipewire|both]
+                          [--index-lines 12000 1000000]
 --peer measures a second build of the game the same way in the same run, e.g. the one that plays
 every clip as recorded, for what matching the loudness costs.
+--index-lines then times the first round after a start beside an index of each size (every line
+naming the song), A B A B, and prints each size against the first.
 --sdl runs the game on SDL's PulseAudio driver instead of its own sound-server output.
 --format gives the game the song encoded by ffmpeg as KIND (m4a, adts, alac, wma, flac, wav, opus,
 vorbis) under its .mp3 name; mpg123 still plays the MP3 of the same song. Without
@@ -57,6 +60,8 @@ LATER_ROUNDS = 6
 # Rounds started by a held click on cmdRechts, each halted with cmdSpeed afterwards.
 HELD_ROUNDS = 6
 HOLD_SEC = 0.08
+# Starts of the game for each index size that --index-lines compares.
+FIRST_ROUND_STARTS = 5
 # The pointer's rest on a button before it is pressed; also keeps xdotool's calls apart, as one
 # that starts right after another can take some 40 ms longer on Xvfb.
 SETTLE_SEC = 0.05
@@ -545,6 +550,54 @@ def run_game(game, env, folder, rec, sdl):
     return results, timing
 
 
+def write_index(folder, song, lines):
+    with open(os.path.join(folder, "TonLotto.idx"), "wb") as index:
+        index.write((song + "\r\n").encode() * lines)
+
+
+def run_first_rounds(game, env, song, rec, sizes, starts):
+    """The first round after the start, click -> sound, beside an index of each size in turn
+    (A B A B, a new start each time, the welcome screen read for a second first). Every line
+    names the song, so the index's size is all that differs."""
+    folders = {}
+    heard = {lines: [] for lines in sizes}
+    try:
+        for lines in sizes:
+            folders[lines] = tempfile.mkdtemp(prefix=f"tonlotto-index-{lines}-")
+            write_index(folders[lines], song, lines)
+        for _ in range(starts):
+            for lines in sizes:
+                proc = subprocess.Popen([game], cwd=folders[lines], env=env)
+                window = wait_for_window(proc.pid)
+                time.sleep(1.0)
+                clicked = click(window, CMD_RECHTS)
+                time.sleep(0.8)
+                proc.send_signal(signal.SIGTERM)
+                proc.wait()
+                time.sleep(0.3)
+                heard[lines].append(round_sound(rec, clicked))
+    finally:
+        for folder in folders.values():
+            shutil.rmtree(folder, ignore_errors=True)
+    return heard
+
+
+def print_first_rounds(game, heard):
+    print(f"== first round after the start by the index's size: {game}")
+    medians = {}
+    for lines, values in heard.items():
+        found = [heard_ms(v) for v in values if heard_ms(v) is not None]
+        medians[lines] = statistics.median(found) if found else None
+        shown = ", ".join(shown_ms(v) for v in values)
+        median = f"median {medians[lines]:.1f} ms" if found else "none measured"
+        print(f"{lines} lines: click -> sound {median} ({shown})")
+    first = next(iter(medians))
+    for lines, median in medians.items():
+        if lines != first and median is not None and medians[first] is not None:
+            print(f"{lines} lines against {first}: {median - medians[first]:+.1f} ms, "
+                  f"{median / medians[first]:.2f} x")
+
+
 def run_mpg123(song, env, seconds, rec):
     proc = subprocess.Popen(["mpg123", "-q", "-o", "pulse", song], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -621,8 +674,9 @@ def run_server_floor(env, rec, rounds=7):
     return times
 
 
-def run_on(server_kind, games, song_folder, song, display, sdl):
-    """Everything on one private server: each game in turn, then mpg123."""
+def run_on(server_kind, games, song_folder, song, display, sdl, index_sizes):
+    """Everything on one private server: each game in turn, then mpg123; then, with index_sizes,
+    each game's first rounds by the index's size."""
     with tempfile.TemporaryDirectory(prefix="tonlotto-sound-") as folder:
         runtime, env = private_env(folder, display)
         server = server_kind(runtime, env)
@@ -634,10 +688,13 @@ def run_on(server_kind, games, song_folder, song, display, sdl):
             for _, _, timing in game_runs:
                 timing["the server's own part: write into a running pacat stream -> sound"] = floor
             peer = run_mpg123(song, env, WINDOW_SEC, rec)
+            first_rounds = [(game, run_first_rounds(game, env, song, rec, index_sizes,
+                                                    FIRST_ROUND_STARTS))
+                            for game in games] if index_sizes else []
             rec.stop()
         finally:
             server.stop()
-    return game_runs, peer
+    return game_runs, peer, first_rounds
 
 
 def print_run(server_kind, game, sdl, results, timing, peer_run):
@@ -666,6 +723,9 @@ def main():
     parser.add_argument("--sdl", action="store_true")
     parser.add_argument("--format", choices=sorted(FORMATS))
     parser.add_argument("--server", choices=sorted(SERVERS), default="both")
+    parser.add_argument("--index-lines", type=int, nargs="+", metavar="LINES",
+                        help="also time the first round after the start beside an index of "
+                             "each size, against the first (e.g. 12000 1000000)")
     args = parser.parse_args()
     tools = ["pactl", "parec", "pacat", "mpg123", "xdotool", "sox", "lame", "ffmpeg", "Xvfb"]
     if args.server != "pipewire":
@@ -685,9 +745,9 @@ def main():
         with tempfile.TemporaryDirectory(prefix="tonlotto-song-") as song_folder:
             song, wav = make_song(song_folder)
             played = encode_as(wav, args.format, song_folder) if args.format else song
-            with open(os.path.join(song_folder, "TonLotto.idx"), "wb") as index:
-                index.write((played + "\r\n").encode() * 3)
-            runs = [(kind, run_on(kind, games, song_folder, song, display, args.sdl))
+            write_index(song_folder, played, 3)
+            runs = [(kind, run_on(kind, games, song_folder, song, display, args.sdl,
+                                  args.index_lines))
                     for kind in SERVERS[args.server]]
     finally:
         if display_server is not None:
@@ -695,9 +755,12 @@ def main():
             display_server.wait()
     print(f"(the game plays {'the MP3' if not args.format else args.format + ' under the .mp3 name'}"
           f", mpg123 the MP3 of the same song)")
-    for kind, (game_runs, peer) in runs:
+    for kind, (game_runs, peer, first_rounds) in runs:
         for game, results, timing in game_runs:
             print_run(kind, os.path.relpath(game), args.sdl, results, timing, peer)
+        for game, heard in first_rounds:
+            print(f"({kind.name})")
+            print_first_rounds(os.path.relpath(game), heard)
     calls = ", ".join(f"{command} {statistics.median(ms):.1f} ms" for command, ms in
                       XDOTOOL_MS.items() if command in ("click", "mousedown", "mouseup"))
     print(f"(an xdotool call took from its start to its return, in the median: {calls}; a click "
