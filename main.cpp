@@ -7,6 +7,7 @@
 #include "app/ExitSignals.h"
 #include "app/FrmMain.h"
 #include "app/MessageBoxes.h"
+#include "app/PaintTime.h"
 #include "app/ToolkitTexts.h"
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
@@ -53,9 +54,12 @@ int main(int argc, char** argv) {
 
     form.show();
     // The sound server makes its stream, the decoders start-up left out load and the index's
-    // lines are read while the player reads the first screen.
-    mp1.prepareOutput();
-    MediaPlayer::loadDecodersAhead();
-    index.readAhead();
+    // lines are read while the player reads the first screen, once it is drawn: loading a library
+    // holds the loader's lock, which drawing the first frame may wait for.
+    runAfterFirstPaint(&form, [&] {
+        mp1.prepareOutput();
+        MediaPlayer::loadDecodersAhead();
+        index.readAhead();
+    });
     return app->exec();
 }

@@ -20,7 +20,7 @@
 #include "app/CounterLabel.h"
 #include "app/LiteralCaption.h"
 #include "app/MessageBoxes.h"
-#include "app/PaintTimePicture.h"
+#include "app/PaintTime.h"
 #include "app/Pictures.h"
 #include "app/QuizControls.h"
 #include "app/SetUpEvents.h"
@@ -191,7 +191,8 @@ void FrmMain::buildControls() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("TonLotto  V" TONLOTTO_VERSION));
-    setWindowIcon(Pictures::windowIcon());
+    // The window system asks for the icon's sizes as soon as the window has one.
+    runAfterFirstPaint(this, [this] { setWindowIcon(Pictures::windowIcon()); });
     setFixedSize(twips(7155), twips(5055));
     setFont(formFont());
     setSizeGripEnabled(false);

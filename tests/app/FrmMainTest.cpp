@@ -80,8 +80,11 @@ TEST_F(FrmMainTest, WindowIsFixedMinimisableTopLevelWithCaption) {
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(form.isModal());
-    EXPECT_FALSE(form.windowIcon().isNull());
+    // The icon comes right after the first frame, drawn at the size asked for.
+    ASSERT_TRUE(showPainted());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form.windowIcon().isNull(); }));
     EXPECT_EQ(form.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+    EXPECT_EQ(form.windowIcon().pixmap(100, 100).size(), QSize(100, 100));
 }
 
 TEST_F(FrmMainTest, OpensCentredWithFocusOnCmdRechts) {

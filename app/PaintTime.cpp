@@ -1,7 +1,8 @@
-#include "app/PaintTimePicture.h"
+#include "app/PaintTime.h"
 
 #include <QEvent>
 #include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -30,7 +31,36 @@ private:
     qreal m_drawnFor = 0;
 };
 
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> action)
+        : QObject(window), m_window(window), m_action(std::move(action)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Paint) {
+            m_window->removeEventFilter(this);
+            // Once the frame being painted has gone out.
+            QTimer::singleShot(0, this, [this] {
+                m_action();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_action;
+};
+
 }  // namespace
+
+void runAfterFirstPaint(QWidget* window, std::function<void()> action) {
+    new AfterFirstPaint(window, std::move(action));
+}
 
 void drawPictureWhenPainted(QLabel* label, std::function<QPixmap(qreal devicePixelRatio)> draw) {
     new PictureOnPaint(label, std::move(draw));
