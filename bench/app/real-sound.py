@@ -6,7 +6,9 @@ machine's sound touched): PulseAudio, and PipeWire with WirePlumber and its Puls
 (pipewire-pulse, the sound server most desktops run), one after the other. On each it starts the
 game, plays snippets by clicking as a player would (xdotool), and measures the game's CPU per
 thread from /proc/PID/task/*/stat and schedstat for: a snippet at rate 1, a snippet held at double
-speed with cmdSpeed, and 6 s on the quiz screen after the snippet has ended. Then
+speed with cmdSpeed, and 6 s on the quiz screen after the snippet has ended, each thread's
+wake-ups, and the sound server's processes' CPU in the same windows (on PipeWire: pipewire,
+WirePlumber and pipewire-pulse), the server's part of playing the stream. Then
 `mpg123 -o pulse` plays the same file for the same seconds on the same server. The sink's monitor
 is recorded with parec throughout, for click -> first sound (the first round after the start and
 the later ones apart), a held click (cmdRechts pressed for 80 ms, as a person clicks) release ->
@@ -274,11 +276,26 @@ def thread_cpu(pid):
     return threads
 
 
+# The sound server's processes (PipeWire: pipewire, WirePlumber and pipewire-pulse), whose CPU
+# each window measures beside the player's: the server's part of playing a stream.
+SERVER_PIDS = []
+
+
+def server_cpu_seconds():
+    total = 0.0
+    for pid in SERVER_PIDS:
+        total += sum(ns for _, _, ns, _ in thread_cpu(pid).values())
+    return total
+
+
 def measure(pid, seconds):
+    """The player's threads' CPU over `seconds`, and the sound server's in percent of a core."""
     before = thread_cpu(pid)
+    server_before = server_cpu_seconds()
     start = time.monotonic()
     time.sleep(seconds)
     after = thread_cpu(pid)
+    server = server_cpu_seconds() - server_before
     wall = time.monotonic() - start
     rows = []
     for tid, (name, ticks, ns, wakes) in after.items():
@@ -286,10 +303,10 @@ def measure(pid, seconds):
         rows.append((name, tid, 100 * (ticks - b[1]) / wall, 100 * (ns - b[2]) / wall,
                      (wakes - b[3]) / wall))
     gone = [(n, t) for t, (n, _, _, _) in before.items() if t not in after]
-    return rows, gone
+    return rows, gone, 100 * server / wall
 
 
-def report(what, rows, gone, peer=None):
+def report(what, rows, gone, server, peer=None):
     stat = sum(r[2] for r in rows)
     sched = sum(r[3] for r in rows)
     line = f"{what}: {stat:.2f} % of one core (stat), {sched:.3f} % (schedstat)"
@@ -297,12 +314,16 @@ def report(what, rows, gone, peer=None):
         line += f"; ratio to mpg123: {stat / peer[0]:.2f} (stat), {sched / peer[1]:.2f} (schedstat)" \
             if peer[0] > 0 else f"; ratio to mpg123 (schedstat): {sched / peer[1]:.2f}"
     print(line)
+    line = f"    the server's processes meanwhile: {server:.3f} % (schedstat)"
+    if peer is not None and peer[2] > 0:
+        line += f"; ratio to theirs for mpg123: {server / peer[2]:.2f}"
+    print(line)
     for name, tid, s, n, w in sorted(rows, key=lambda r: -r[3]):
         if n >= 0.001:
             print(f"    {name:<16} {s:6.2f} % (stat) {n:7.3f} % (schedstat) {w:6.1f} wake-ups/s")
     for name, _ in gone:
         print(f"    {name:<16} ended during the window")
-    return stat, sched
+    return stat, sched, server
 
 
 # Per xdotool command: how long its calls took from their start to their return.
@@ -603,10 +624,10 @@ def run_mpg123(song, env, seconds, rec):
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)
     start = time.monotonic()
-    rows, gone = measure(proc.pid, seconds)
+    rows, gone, server = measure(proc.pid, seconds)
     proc.kill()
     proc.wait()
-    return rows, gone, dropouts(rec, start, time.monotonic(), 1.0)
+    return rows, gone, server, dropouts(rec, start, time.monotonic(), 1.0)
 
 
 def heard_ms(value):
@@ -680,6 +701,7 @@ def run_on(server_kind, games, song_folder, song, display, sdl, index_sizes):
     with tempfile.TemporaryDirectory(prefix="tonlotto-sound-") as folder:
         runtime, env = private_env(folder, display)
         server = server_kind(runtime, env)
+        SERVER_PIDS[:] = [p.pid for p in server.procs if p.args[0] != "dbus-daemon"]
         try:
             rec = Recorder(env)
             time.sleep(0.5)
@@ -698,12 +720,12 @@ def run_on(server_kind, games, song_folder, song, display, sdl, index_sizes):
 
 
 def print_run(server_kind, game, sdl, results, timing, peer_run):
-    peer_rows, peer_gone, peer_dropouts = peer_run
+    peer_rows, peer_gone, peer_server, peer_dropouts = peer_run
     print(f"== {server_kind.name}: {game} on "
           f"{'SDL (PulseAudio driver)' if sdl else 'its sound-server output'}; "
           f"the same {WINDOW_SEC:.0f} s, same file, same server for mpg123")
     report("welcome screen", *results["welcome"])
-    peer = report("mpg123 -o pulse", peer_rows, peer_gone)
+    peer = report("mpg123 -o pulse", peer_rows, peer_gone, peer_server)
     report("game, snippet at rate 1", *results["rate 1"], peer=peer)
     report("game, snippet held at double speed", *results["double"], peer=peer)
     report(f"game, quiz screen {IDLE_SEC:.0f} s after the snippet ended", *results["idle"])
