@@ -16,6 +16,7 @@
 #include "app/FrmMain.h"
 #include "app/GameArguments.h"
 #include "app/MessageBoxes.h"
+#include "app/PaintTime.h"
 #include "app/ToolkitTexts.h"
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
@@ -75,8 +76,14 @@ int runGame(int argc, char** argv) {
     Game game({form, mp1, id3, index, random, clock, pump, showFolderChooser});
 
     form.show();
-    // The sound server makes its stream while the player reads the first screen.
-    mp1.prepareOutput();
+    // The sound server makes its stream, the decoders start-up left out load and the index's
+    // lines are read while the player reads the first screen, once it is drawn: loading a library
+    // holds the loader's lock, which drawing the first frame may wait for.
+    runAfterFirstPaint(&form, [&] {
+        mp1.prepareOutput();
+        MediaPlayer::loadDecodersAhead();
+        index.readAhead();
+    });
     return app->exec();
 }
 

@@ -22,6 +22,7 @@
 #include "app/KeyCodes.h"
 #include "app/LiteralCaption.h"
 #include "app/MessageBoxes.h"
+#include "app/PaintTime.h"
 #include "app/Pictures.h"
 #include "app/QuizControls.h"
 #include "app/ReadableColour.h"
@@ -202,7 +203,8 @@ void FrmMain::buildControls() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("TonLotto  V" TONLOTTO_VERSION));
-    setWindowIcon(Pictures::windowIcon());
+    // The window system asks for the icon's sizes as soon as the window has one.
+    runAfterFirstPaint(this, [this] { setWindowIcon(Pictures::windowIcon()); });
     setFixedSize(twips(7155), twips(5055));
     setFont(formFont());
     setSizeGripEnabled(false);
@@ -256,9 +258,7 @@ void FrmMain::buildControls() {
     setBandColours(m_lblHead);
     auto* mic = place(new ClickableLabel(m_Frame1), QStringLiteral("imgMic"),
                       twipsRect(240, 285, 480, 480));
-    // Drawn for the densest screen, so the pictures stay sharp on every one.
-    const qreal density = qApp->devicePixelRatio();
-    mic->setPixmap(Pictures::microphone(density));
+    drawPictureWhenPainted(mic, Pictures::microphone);
     mic->setToolTip(QStringLiteral("Info über..."));
     connect(mic, &ClickableLabel::clicked, this, &FrmMain::showInfoBox);
     m_imgMic = mic;
@@ -284,7 +284,7 @@ void FrmMain::buildControls() {
     colourScoreCaptions();
 
     m_imgLogo = place(new QLabel(this), QStringLiteral("imgLogo"), twipsRect(0, 840, 1800, 3420));
-    m_imgLogo->setPixmap(Pictures::logo(density));
+    drawPictureWhenPainted(m_imgLogo, Pictures::logo);
     m_imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_lblUnten = makeLabel(this, "lblUnten", twipsRect(2040, 2828, 4815, 735),

@@ -3,8 +3,8 @@
 #include <QTimer>
 
 // One pass of a wait: serves the window's pending events, sleeping until one arrives or until
-// `longestSleepSec` has passed. A wait hands in the time it has left, so it wakes for an event
-// or for its own end, never on a short period of its own.
+// `longestSleepSec` has passed (infinity: until an event arrives). A wait hands in the time it
+// has left, so it wakes for an event or for its own end, never on a short period of its own.
 class EventPump {
 public:
     EventPump();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -82,6 +83,13 @@ public:
     // index.
     void setWhileReading(std::function<void()> whileReading);
 
+    // Reads the index's line table on a thread of its own, when the index is there, so that the
+    // first count finds it read (and waits for it, running whileReading, should it still be
+    // reading). That count checks the table against the file as every operation does: a file
+    // changed meanwhile is read on or anew. A failure here is no failure of the index: the
+    // operations meet it again themselves.
+    void readAhead();
+
     // The index's path under whatever letter case it has on disk; MissingIndexError when absent.
     std::filesystem::path locate() const;
 
@@ -102,11 +110,17 @@ public:
                            const std::function<double()>& random) const;
 
 private:
+    // Adopts what readAhead read, once it is done.
+    void takeReadAhead() const;
+
     std::filesystem::path m_folder;
+    std::function<void()> m_whileReading;
     // What the index held at the last operation; a cache that only makes the operations faster.
     mutable IndexLines m_lines;
     // The bytes of the line read last by any operation, standing in for a line that has vanished.
     mutable std::string m_lineReadLast;
+    // Last, so that it is waited for before anything it reads from goes.
+    mutable std::future<IndexLines> m_readAhead;
 };
 
 // A line's bytes as text (UTF-8): a valid UTF-8 line stays byte for byte; any other line is

@@ -8,6 +8,7 @@
 #include "AudioOutput.h"
 #include "AudioStream.h"
 #include "ClipTags.h"
+#include "FfmpegModule.h"
 #include "PlaybackWorker.h"
 
 namespace {
@@ -183,6 +184,10 @@ QString MediaPlayer::clipInfo(ClipInfoKind kind) {
 
 void MediaPlayer::prepareOutput() {
     m_impl->output->prepare(m_impl->likelyFormat);
+}
+
+void MediaPlayer::loadDecodersAhead() {
+    loadFfmpegModuleAhead();
 }
 
 void MediaPlayer::warmUpOutput() {

@@ -61,6 +61,9 @@ public:
     // Gets the sound output ready for a clip without waiting for it, so that the first snippet
     // starts as fast as the later ones. Failures show at the first play().
     void prepareOutput();
+    // Loads on a thread of its own the decoders that start-up left out (every format but MPEG
+    // audio is read through FFmpeg's libraries), so that the first clip finds them loaded.
+    static void loadDecodersAhead();
     // A snippet is about to be played (the player pressed the button that starts a round): wakes
     // the sound output silently, so that the snippet sounds at once.
     void warmUpOutput();

@@ -26,8 +26,8 @@ public:
             serverFailure = failure.what();
         }
         try {
-            m_card.open(format, source);
-            choose(&m_card);
+            m_card->open(format, source);
+            choose(m_card.get());
         } catch (const std::runtime_error& failure) {
             choose(nullptr);
             throw std::runtime_error(serverFailure + "; " + failure.what());
@@ -61,7 +61,7 @@ private:
     }
 
     PulseOutput m_server;
-    SdlOutput m_card;
+    std::unique_ptr<AudioOutput> m_card = makeSdlOutput();
     AudioOutput* m_chosen = nullptr;
 };
 

@@ -30,8 +30,6 @@ namespace {
 // second, 3 above it. The bounds are these decimals, not thirds.
 constexpr double kFirstBound = 0.3333;
 constexpr double kSecondBound = 0.6666;
-// How long a pass of the snippet wait may sleep while a cheat button is held.
-constexpr double kHeldPassSec = 0.01;
 
 // Counts the runs of the handler on the stack, also when one leaves by an exception.
 class DepthGuard {
@@ -260,14 +258,11 @@ RoundController::RunEnd RoundController::playSnippet() {
     // What the player did while the round was set up is served now, as the wait would, but it
     // was aimed at the screen before: no answer is taken from it.
     m_answers.serveQueuedInput();
-    // A held cheat button keeps the snippet going until sek seconds after its release; passes
-    // then come often, since that time counts from the last pass that found it held.
-    timedWait(
-        m_clock, m_pump, sek, WaitEnd::AtLength,
-        [this, &mp1] {
-            return WaitPass{.held = mp1.rate() != 1.0 || m_state.down(), .stop = m_roundRequested};
-        },
-        kHeldPassSec);
+    // A held cheat button keeps the snippet going until sek seconds after its release: the wait
+    // sleeps until the release (or any other event) and counts from the pass that served it.
+    timedWait(m_clock, m_pump, sek, WaitEnd::AtLength, [this, &mp1] {
+        return WaitPass{.held = mp1.rate() != 1.0 || m_state.down(), .stop = m_roundRequested};
+    });
     m_snippetWaiting = false;
 
     mp1.halt();

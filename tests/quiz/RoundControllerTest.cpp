@@ -265,8 +265,9 @@ TEST_F(RoundControllerTest, HeldCheatButtonKeepsTheWaitGoingUntilSekAfterItsRele
         fx.pump.onServe = [&] { c.hold(++pass <= 40); };  // held through pass 40, far past 4 s
         scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
         fx.clickRechts();
-        // Pass 40 is the last to see it held: 4 s more are 16 readings, the first on pass 40.
-        EXPECT_EQ(pass, 40 + 15) << c.held;
+        // Pass 41 serves the release, the last moment the button was held: 4 s more are 16
+        // readings, the first on pass 41.
+        EXPECT_EQ(pass, 41 + 15) << c.held;
         fx.pump.onServe = nullptr;
     }
 }
