@@ -77,7 +77,7 @@ for case in xdg home; do
   game_pid=$!
   cwd=$(game_cwd "$game_pid")
   # Once its window shows, the game loads its decoder module from its own tree.
-  module="$stage/lib/tonlotto/libtonlotto-ffmpeg.so"
+  module="$stage/lib/games/tonlotto/libtonlotto-ffmpeg.so"
   for _ in $(seq 100); do
     grep -qF "$module" "/proc/$game_pid/maps" && break
     sleep 0.05

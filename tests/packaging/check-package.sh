@@ -64,7 +64,7 @@ for program in tonlotto tonlotto-list; do
   [[ "$symbols" == *" UND __stack_chk_fail"* ]] || fail "$program has no stack protector"
 done
 # The modules too are packaged and stripped.
-for module in lib/tonlotto/libtonlotto-ffmpeg.so lib/tonlotto/libtonlotto-sdl.so; do
+for module in lib/games/tonlotto/libtonlotto-ffmpeg.so lib/games/tonlotto/libtonlotto-sdl.so; do
   [[ -f "$work/root/usr/$module" ]] || fail "$module is not packaged"
   sections=$(readelf -S "$work/root/usr/$module")
   [[ "$sections" != *.debug_info* ]] || fail "$module is not stripped"
