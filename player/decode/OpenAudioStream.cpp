@@ -1,3 +1,5 @@
+#include "OpenAudioStream.h"
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
