@@ -19,7 +19,7 @@
 #include "core/EventPump.h"
 #include "index/SongIndex.h"
 #include "player/MediaPlayer.h"
-#include "player/SdlOutput.h"
+#include "player/output/SdlOutput.h"
 #include "quiz/Game.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/ScriptedRandom.h"
