@@ -1,6 +1,5 @@
 #include "FrmMain.h"
 
-#include <cstdlib>
 #include <initializer_list>
 #include <utility>
 
@@ -19,6 +18,7 @@
 #include "app/CentredPlacement.h"
 #include "app/ClickableLabel.h"
 #include "app/CounterLabel.h"
+#include "app/ExitSignals.h"
 #include "app/KeyCodes.h"
 #include "app/LiteralCaption.h"
 #include "app/MessageBoxes.h"
@@ -171,14 +171,14 @@ void describeForAssistiveTechnology(FrmMain& form) {
 
 // Nothing of the game's own is cleaned up: the index stays as it is, playback dies with the
 // process, a running listing goes on. Safe from inside any wait or message box.
-void endProcessAtOnce() {
-    std::_Exit(0);
+void endGame() {
+    endProcessAtOnce(0);
 }
 
 }  // namespace
 
 FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
-    : QDialog(parent), m_boxes(boxes), m_exitAction(&endProcessAtOnce) {
+    : QDialog(parent), m_boxes(boxes), m_exitAction(&endGame) {
     // The pictures live in this static library, so its resources are registered by hand.
     Q_INIT_RESOURCE(app);
     // Before any label exists: Qt keeps the first interface it makes for an object.

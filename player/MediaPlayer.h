@@ -2,12 +2,21 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <QString>
 
 class AudioOutput;
 class AudioStream;
+
+// The game lacks the decoders for a song's format: its module of FFmpeg's decoders is missing or
+// damaged, so only MPEG audio plays until the game is installed whole. The text names the
+// module and the song.
+class MissingDecoders final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The game's media player: loads one clip, plays and halts it, plays it at double tempo with the
 // pitch kept, at the same loudness as every other clip, and reads its author and title. A clip is
@@ -39,9 +48,10 @@ public:
     // Halts what plays and records the path of the next clip; empty text unloads. The file is
     // not touched here.
     void setFileName(const std::string& path);
-    // Opens the clip assigned last, unless that was done: a file that does not play fails here,
-    // and leaves the player unloaded (nothing plays, no tag text) until the next assignment.
-    // play() and clipInfo() open a clip that was not opened yet.
+    // Opens the clip assigned last, unless that was done: a file that does not play fails here
+    // (MissingDecoders when the game lacks the decoders that could tell), and leaves the player
+    // unloaded (nothing plays, no tag text) until the next assignment. play() and clipInfo() open a
+    // clip that was not opened yet.
     void open();
 
     // 1.0 until first set, then exactly the value last set; 2.0 is double tempo.
