@@ -7,16 +7,10 @@
 
 #include <QString>
 
+#include "decode/MissingDecoders.h"
+
 class AudioOutput;
 class AudioStream;
-
-// The game lacks the decoders for a song's format: its module of FFmpeg's decoders is missing or
-// damaged, so only MPEG audio plays until the game is installed whole. The text names the
-// module and the song.
-class MissingDecoders final : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The game's media player: loads one clip, plays and halts it, plays it at double tempo with the
 // pitch kept, at the same loudness as every other clip, and reads its author and title. A clip is

@@ -7,7 +7,7 @@
 #include "AudioContainer.h"
 #include "AudioStream.h"
 #include "FfmpegModule.h"
-#include "MediaPlayer.h"
+#include "MissingDecoders.h"
 #include "Mp3Stream.h"
 #include "SniffAudio.h"
 #include "SongFile.h"
