@@ -6,8 +6,6 @@
 #include "app/DesktopStart.h"
 #include "app/ExitSignals.h"
 #include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
-#include "app/ToolkitTexts.h"
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
 #include "core/Clock.h"
@@ -18,6 +16,8 @@
 #include "player/SystemOutput.h"
 #include "quiz/Game.h"
 #include "search/SongSearch.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ToolkitTexts.h"
 
 // Only the benchmark's build of the game plays as recorded: it weighs what matching costs.
 #ifdef TONLOTTO_LOUDNESS_AS_RECORDED

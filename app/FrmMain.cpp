@@ -14,21 +14,21 @@
 #include <QLineEdit>
 #include <QPalette>
 
-#include "app/CaptionFrame.h"
-#include "app/CentredPlacement.h"
-#include "app/ClickableLabel.h"
-#include "app/CounterLabel.h"
-#include "app/LiteralCaption.h"
-#include "app/MessageBoxes.h"
-#include "app/Pictures.h"
 #include "app/QuizControls.h"
 #include "app/SetUpEvents.h"
-#include "app/SpinnerScrollBar.h"
-#include "app/Twips.h"
 #include "app/Version.h"
-#include "app/WrappingButton.h"
-#include "app/WrappingCheckBox.h"
 #include "quiz/NumberText.h"
+#include "widgets/CaptionFrame.h"
+#include "widgets/CentredPlacement.h"
+#include "widgets/ClickableLabel.h"
+#include "widgets/CounterLabel.h"
+#include "widgets/LiteralCaption.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/Pictures.h"
+#include "widgets/SpinnerScrollBar.h"
+#include "widgets/Twips.h"
+#include "widgets/WrappingButton.h"
+#include "widgets/WrappingCheckBox.h"
 
 namespace {
 
@@ -167,8 +167,6 @@ void endProcessAtOnce() {
 
 FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent), m_boxes(boxes), m_exitAction(&endProcessAtOnce) {
-    // The pictures live in this static library, so its resources are registered by hand.
-    Q_INIT_RESOURCE(app);
     // Before any label exists: Qt keeps the first interface it makes for an object.
     QAccessible::installFactory(&CounterLabel::accessibleFactory);
     buildControls();

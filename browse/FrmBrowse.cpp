@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "app/CentredPlacement.h"
 #include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
-#include "app/Twips.h"
 #include "browse/FolderList.h"
+#include "widgets/CentredPlacement.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/Twips.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 
 #include "app/ExitSignals.h"
 #include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
 #include "core/EventPump.h"
 #include "tests/support/TestWindow.h"
+#include "widgets/MessageBoxes.h"
 
 namespace {
 

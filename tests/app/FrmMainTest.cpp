@@ -28,10 +28,10 @@
 #include <QWindow>
 
 #include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
-#include "app/Twips.h"
 #include "app/Version.h"
 #include "tests/support/TestWindow.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/Twips.h"
 
 namespace {
 

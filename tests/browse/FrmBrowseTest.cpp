@@ -16,13 +16,13 @@
 #include <QTimer>
 
 #include "app/FrmMain.h"
-#include "app/Twips.h"
 #include "browse/FolderList.h"
 #include "browse/FrmBrowse.h"
 #include "browse/OfferedDrives.h"
 #include "tests/browse/ScriptedDrives.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWindow.h"
+#include "widgets/Twips.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,6 @@
 #include <QTimer>
 
 #include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
-#include "app/ToolkitTexts.h"
 #include "core/Clock.h"
 #include "core/EventPump.h"
 #include "index/SongIndex.h"
@@ -24,6 +22,8 @@
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/ScriptedRandom.h"
 #include "tests/support/TestWindow.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ToolkitTexts.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/Twips.h"
 #include "quiz/NumberText.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/ShownCaptions.h"
 #include "tests/support/Unprivileged.h"
+#include "widgets/Twips.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/CentredPlacement.h"
-#include "app/Pictures.h"
+#include "widgets/CentredPlacement.h"
+#include "widgets/Pictures.h"
 
 MsgAnswer QtMessageBoxes::show(QWidget* owner, BoxStyle style, const QString& title,
                                const QString& text) {
