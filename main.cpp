@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <memory>
+#include <span>
 
 #include <QApplication>
 #include <QDir>
@@ -6,6 +8,7 @@
 #include "app/DesktopStart.h"
 #include "app/ExitSignals.h"
 #include "app/FrmMain.h"
+#include "app/GameArguments.h"
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
 #include "core/Clock.h"
@@ -28,7 +31,19 @@ constexpr auto kLoudness = MediaPlayer::Loudness::Matched;
 
 int main(int argc, char** argv) {
     installExitOnSignals();
+    const auto arguments = [&argc, argv] {
+        return std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1));
+    };
+    if (const auto answer = GameArguments::answer(arguments())) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     const std::unique_ptr<QApplication> app = createApplication(argc, argv);
+    // Qt has taken its own options out of argv.
+    if (const auto complaint = GameArguments::complaint(arguments())) {
+        std::fputs(complaint->c_str(), stderr);
+        return GameArguments::kBadArguments;
+    }
     installGermanToolkitTexts(*app);
 
     MediaPlayer mp1(makeSystemOutput(), kLoudness);

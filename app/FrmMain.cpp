@@ -10,11 +10,14 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 
+#include "app/KeyCodes.h"
 #include "app/QuizControls.h"
+#include "app/ReadableColour.h"
 #include "app/SetUpEvents.h"
 #include "app/Version.h"
 #include "quiz/NumberText.h"
@@ -27,6 +30,7 @@
 #include "widgets/Pictures.h"
 #include "widgets/SpinnerScrollBar.h"
 #include "widgets/Twips.h"
+#include "widgets/WindowManagerHints.h"
 #include "widgets/WrappingButton.h"
 #include "widgets/WrappingCheckBox.h"
 
@@ -104,12 +108,19 @@ void setTextColour(QWidget* widget, QColor colour) {
     widget->setPalette(palette);
 }
 
-void setBackground(QWidget* widget, QColor colour) {
+// The white band keeps its white under any colour scheme, so its text is set black with it: a
+// dark scheme's light text would vanish on it.
+void setBandColours(QWidget* widget) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
+
+// The score's captions in their own colours, as they stand on the classic light window.
+const QColor kRichtigColour(0, 128, 0);
+const QColor kFalschColour(192, 0, 0);
 
 // Names and descriptions for screen readers. Buttons, the check box, the frame with a title and
 // the text labels are named by their captions, which Qt reads at each request, so a caption
@@ -171,6 +182,7 @@ FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
     QAccessible::installFactory(&CounterLabel::accessibleFactory);
     buildControls();
     CentredPlacement::install(*this);
+    WindowManagerHints::installFixedSize(*this);
     setStackingAndTabOrder();
     describeForAssistiveTechnology(*this);
     m_setUpEvents = std::make_unique<SetUpEvents>();
@@ -235,11 +247,11 @@ void FrmMain::buildControls() {
                          QStringLiteral("Sekunden zum Anspielen:"));
 
     m_Frame1 = makeFrame(this, "Frame1", twipsRect(-120, -120, 7335, 975));
-    setBackground(m_Frame1, Qt::white);
+    setBandColours(m_Frame1);
     m_lblHead = makeLabel(m_Frame1, "lblHead", twipsRect(840, 360, 4455, 375),
                           QStringLiteral("Herzlich Willkommen!"));
     m_lblHead->setFont(formFont(12, true));
-    setBackground(m_lblHead, Qt::white);
+    setBandColours(m_lblHead);
     auto* mic = place(new ClickableLabel(m_Frame1), QStringLiteral("imgMic"),
                       twipsRect(240, 285, 480, 480));
     // Drawn for the densest screen, so the pictures stay sharp on every one.
@@ -264,11 +276,10 @@ void FrmMain::buildControls() {
     m_lblFalsch =
         makeLabel(this, "lblFalsch", twipsRect(3000, 3000, 1215, 255), QStringLiteral("Falsch:"));
     m_lblFalsch->setFont(formFont(kFontPoints, true));
-    setTextColour(m_lblFalsch, QColor(192, 0, 0));
     m_lblRichtig =
         makeLabel(this, "lblRichtig", twipsRect(2040, 3000, 1455, 255), QStringLiteral("Richtig:"));
     m_lblRichtig->setFont(formFont(kFontPoints, true));
-    setTextColour(m_lblRichtig, QColor(0, 128, 0));
+    colourScoreCaptions();
 
     m_imgLogo = place(new QLabel(this), QStringLiteral("imgLogo"), twipsRect(0, 840, 1800, 3420));
     m_imgLogo->setPixmap(Pictures::logo(density));
@@ -289,6 +300,14 @@ void FrmMain::buildControls() {
 
     connect(m_cmdLinks, &QPushButton::clicked, this, &FrmMain::endProgram);
     connect(m_cmdInfo, &QPushButton::clicked, this, &FrmMain::showInfoBox);
+}
+
+void FrmMain::colourScoreCaptions() {
+    // Against the window's background under the scheme in force: the classic colours where they
+    // read, a shade of them that reads where they do not (a dark scheme).
+    const QColor background = palette().color(QPalette::Window);
+    setTextColour(m_lblRichtig, readableOn(kRichtigColour, background));
+    setTextColour(m_lblFalsch, readableOn(kFalschColour, background));
 }
 
 void FrmMain::setStackingAndTabOrder() {
@@ -494,6 +513,10 @@ void FrmMain::showCandidate(int index, const QString& caption) {
     cmd(index)->setText(literalCaption(caption));
 }
 
+QString FrmMain::candidateCaption(int index) const {
+    return captionText(cmd(index)->text());
+}
+
 void FrmMain::disableAnswer(int index) {
     cmd(index)->setEnabled(false);
 }
@@ -552,6 +575,28 @@ void FrmMain::setExitAction(std::function<void()> action) {
 void FrmMain::reject() {
     // Escape: the cancel button's click, which ends the program; the window never just hides.
     m_cmdLinks->click();
+}
+
+void FrmMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && m_lblRichtig != nullptr) {
+        colourScoreCaptions();  // the desktop's colour scheme has changed
+    }
+    // The window has one size: a window manager that makes it full screen or maximised anyway
+    // (icewm's Alt+F11) would only leave the controls in a corner, so it goes back at once.
+    constexpr Qt::WindowStates kLarger = Qt::WindowFullScreen | Qt::WindowMaximized;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & kLarger) != 0) {
+        setWindowState(windowState() & ~kLarger);
+    }
+    QDialog::changeEvent(event);
+}
+
+void FrmMain::keyPressEvent(QKeyEvent* event) {
+    // The desktop's key to quit (Ctrl+Q) ends the game as Escape does.
+    if (isQuitKey(*event)) {
+        m_cmdLinks->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {

@@ -99,6 +99,7 @@ public:
     void clearUpperText() override;
     void showAnswerButtons() override;
     void showCandidate(int index, const QString& caption) override;
+    QString candidateCaption(int index) const override;
     void disableAnswer(int index) override;
     // The one place that reads and writes the counters' texts.
     Score score() const override;
@@ -122,11 +123,14 @@ public:
 
 protected:
     void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
     void setStackingAndTabOrder();
+    void colourScoreCaptions();
     void load();
 
     MessageBoxes& m_boxes;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include <QKeyEvent>
+#include <QKeySequence>
 
 namespace {
 
@@ -134,4 +135,10 @@ int virtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers) {
 
 int virtualKeyCode(const QKeyEvent& event) {
     return virtualKeyCode(event.key(), event.modifiers());
+}
+
+bool isQuitKey(const QKeyEvent& event) {
+    // Some key schemes (the Windows one, which offscreen platforms take) bind nothing to it.
+    return event.matches(QKeySequence::Quit) ||
+           (event.key() == Qt::Key_Q && event.modifiers() == Qt::ControlModifier);
 }

@@ -9,3 +9,6 @@ class QKeyEvent;
 // punctuation from 186, editing and cursor keys below 48. 0 for a key that has no code.
 int virtualKeyCode(const QKeyEvent& event);
 int virtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
+
+// The desktop's key to quit: Ctrl+Q, and whatever the platform's key scheme binds to quitting.
+bool isQuitKey(const QKeyEvent& event);

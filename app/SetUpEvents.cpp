@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 
+#include "app/KeyCodes.h"
+
 void SetUpEvents::serveOnce() {
     QCoreApplication* const application = QCoreApplication::instance();
     application->installEventFilter(this);
@@ -15,9 +17,12 @@ bool SetUpEvents::eventFilter(QObject* /*watched*/, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-            // Escape reaches the window as the cancel button's key, which ends the game.
-            return static_cast<const QKeyEvent*>(event)->key() != Qt::Key_Escape;
+        case QEvent::ShortcutOverride: {
+            // Escape reaches the window as the cancel button's key, and the desktop's key to
+            // quit as its own: both end the game.
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            return key->key() != Qt::Key_Escape && !isQuitKey(*key);
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:

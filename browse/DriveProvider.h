@@ -18,8 +18,8 @@ public:
 
     // The drives the drive list offers, in its order.
     virtual std::vector<Drive> drives() = 0;
-    // The process's current folder, as bytes.
-    virtual std::string currentFolder() = 0;
+    // The folder the chooser opens at, as bytes.
+    virtual std::string startFolder() = 0;
     // The names (bytes) of the folder's subfolders, hidden ones included, in no particular order.
     // Throws std::runtime_error when the folder cannot be listed.
     virtual std::vector<std::string> subfolders(const std::string& folder) = 0;

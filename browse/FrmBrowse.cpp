@@ -15,6 +15,7 @@
 #include "widgets/CentredPlacement.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/Twips.h"
+#include "widgets/WindowManagerHints.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ FrmBrowse::FrmBrowse(FrmMain& owner, DriveProvider& drives, MessageBoxes& boxes,
     buildControls();
     openAtCurrentFolder();
     CentredPlacement::install(*this);
+    WindowManagerHints::installOffTaskbar(*this);
+    WindowManagerHints::installFixedSize(*this);
 
     connect(m_drivelist, &QComboBox::currentIndexChanged, this, &FrmBrowse::drivelistChange);
     connect(m_cmdOk, &QPushButton::clicked, this, &FrmBrowse::cmdOkClick);
@@ -115,7 +118,7 @@ void FrmBrowse::buildControls() {
 
 void FrmBrowse::openAtCurrentFolder() {
     // Set before the change handler is connected: opening is no change of drive.
-    m_Dirlist->openFolder(m_drives.currentFolder());
+    m_Dirlist->openFolder(m_drives.startFolder());
     m_drivelist->setCurrentIndex(driveIndexOf(m_Dirlist->path()));
 }
 

@@ -16,9 +16,10 @@ class FrmMain;
 class MessageBoxes;
 
 // The folder chooser: a drive list above a folder list, OK and Abbrechen. Shown modally over
-// the main window with exec() and destroyed after, so every showing starts at the process's
-// current folder. OK hands the open folder to the song search; Abbrechen (or Escape) writes
-// the search-cancelled screen; the close box only closes.
+// the main window with exec() and destroyed after, so every showing starts at the drives'
+// start folder (where the player started the game; the music folder when the menu did). OK hands
+// the open folder to the song search; Abbrechen (or Escape) writes the search-cancelled screen; the
+// close box only closes.
 class FrmBrowse final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FrmBrowse)

@@ -43,12 +43,24 @@ std::vector<DriveProvider::Drive> SystemDrives::drives() {
     return offeredDrives(sources);
 }
 
-std::string SystemDrives::currentFolder() {
+std::string SystemDrives::startFolder() {
     std::error_code error;
     const fs::path folder = fs::current_path(error);
     // A current folder that was removed has no path any more; start at the top instead.
-    return error ? std::string(1, static_cast<char>(fs::path::preferred_separator))
-                 : folder.string();
+    if (error) {
+        return std::string(1, static_cast<char>(fs::path::preferred_separator));
+    }
+    // The menu's launcher keeps the index in the same folder as it names it.
+    const QString dataFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QStringLiteral("/tonlotto");
+    if (fs::equivalent(folder, fs::path(QFile::encodeName(dataFolder).toStdString()), error)) {
+        const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+        return QFile::encodeName(!music.isEmpty() && QFileInfo(music).isDir() ? music
+                                                                              : QDir::homePath())
+            .toStdString();
+    }
+    return folder.string();
 }
 
 std::vector<std::string> SystemDrives::subfolders(const std::string& folder) {

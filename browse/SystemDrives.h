@@ -11,6 +11,9 @@
 class SystemDrives final : public DriveProvider {
 public:
     std::vector<Drive> drives() override;
-    std::string currentFolder() override;
+    // The process's current folder, where the player started the game; but where the menu
+    // started it, in the game's own data folder that holds the index, the music folder the
+    // desktop names (else home): the player's songs are there, not in the data folder.
+    std::string startFolder() override;
     std::vector<std::string> subfolders(const std::string& folder) override;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include <pulse/pulseaudio.h>
@@ -33,6 +34,18 @@ std::string pulseReason(int error) {
 
 std::runtime_error pulseFailure(const char* what, pa_context* context) {
     return std::runtime_error(what + pulseReason(pa_context_errno(context)));
+}
+
+// What the desktop's mixer shows for the game's sound: its name, its menu entry's id and icon, and
+// that a game plays it.
+using Properties = std::unique_ptr<pa_proplist, decltype(&pa_proplist_free)>;
+Properties gameProperties() {
+    Properties properties(pa_proplist_new(), &pa_proplist_free);
+    pa_proplist_sets(properties.get(), PA_PROP_APPLICATION_NAME, "TonLotto");
+    pa_proplist_sets(properties.get(), PA_PROP_APPLICATION_ID, TONLOTTO_APP_ID);
+    pa_proplist_sets(properties.get(), PA_PROP_APPLICATION_ICON_NAME, TONLOTTO_APP_ID);
+    pa_proplist_sets(properties.get(), PA_PROP_MEDIA_ROLE, "game");
+    return properties;
 }
 
 SoundServerTimeout pulseTimeout() {
@@ -193,7 +206,7 @@ bool PulseOutput::startConnecting() {
     }
     pa_threaded_mainloop_set_name(m_loop, "tonlotto-pulse");
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
-    m_context = pa_context_new(api, "TonLotto");
+    m_context = pa_context_new_with_proplist(api, "TonLotto", gameProperties().get());
     if (m_context == nullptr) {
         shutDown();
         return false;
@@ -240,7 +253,8 @@ bool PulseOutput::requestStream(const AudioFormat& format) {
                                       static_cast<std::uint8_t>(format.channels)};
     pa_channel_map channels{};
     pa_channel_map_init_extend(&channels, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
-    m_stream = pa_stream_new(m_context, "Ausschnitt", &sampleFormat, &channels);
+    m_stream = pa_stream_new_with_proplist(m_context, "Ausschnitt", &sampleFormat, &channels,
+                                           gameProperties().get());
     if (m_stream == nullptr) {
         return false;
     }

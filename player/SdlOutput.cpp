@@ -34,6 +34,11 @@ void SdlOutput::open(const AudioFormat& format, AudioSource& source) {
     if (!m_sdlStarted) {
         // SDL must leave Ctrl+C and SIGTERM to the program.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // What a sound server reached through SDL shows in the desktop's mixer.
+        SDL_SetHint(SDL_HINT_APP_NAME, "TonLotto");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "TonLotto");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Ausschnitt");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             throw sdlFailure("Die Tonausgabe ließ sich nicht starten");
         }

@@ -19,7 +19,7 @@ void AnswerCheck::cmdClick(int index) {
     if (!m_answers.take()) {
         return;  // this round's answer is in; the next round is on its way
     }
-    if (isPlayed(index)) {
+    if (readsAsPlayed(index)) {
         m_view.setScore(withRightAnswer(m_view.score()));
     } else {
         m_view.showBox(BoxStyle::Information, QStringLiteral("Daneben...."),
@@ -30,9 +30,9 @@ void AnswerCheck::cmdClick(int index) {
 }
 
 void AnswerCheck::cmdTippClick() {
-    // Never the played one: the first of 2, 3, 1 that holds another path.
+    // Never one that reads as the played one: the first of 2, 3, 1 that reads otherwise.
     for (const int index : {2, 3, 1}) {
-        if (!isPlayed(index)) {
+        if (!readsAsPlayed(index)) {
             m_view.disableAnswer(index);
             return;
         }
@@ -42,6 +42,18 @@ void AnswerCheck::cmdTippClick() {
 bool AnswerCheck::isPlayed(int index) const {
     // Paths are bytes; the same bytes are the same song.
     return m_state.titel(index) == m_state.mp1().fileName();
+}
+
+bool AnswerCheck::readsAsPlayed(int index) const {
+    // The player can tell answers apart only by what they read: "01 Track 01" from two albums,
+    // or the same author and title on two records, is the played song's name either way.
+    for (int played = 1; played <= 3; ++played) {
+        if (isPlayed(played) && (played == index || m_view.candidateCaption(played) ==
+                                                        m_view.candidateCaption(index))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString AnswerCheck::rightAnswerText() const {

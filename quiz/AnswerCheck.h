@@ -8,7 +8,8 @@ class RoundController;
 class RoundState;
 
 // The Click handlers of the answer buttons cmd(1) to cmd(3) and of cmdTipp. A click counts only
-// as the first answer of a round that stands (the gate).
+// as the first answer of a round that stands (the gate). An answer is judged by what the player
+// sees: a button that reads like the played song's is right, and the tip never disables it.
 class AnswerCheck final {
 public:
     AnswerCheck(QuizView& view, RoundState& state, RoundController& rounds, AnswerGate& answers);
@@ -20,6 +21,8 @@ public:
 
 private:
     bool isPlayed(int index) const;
+    // Right: the played candidate, or one whose caption reads exactly like the played one's.
+    bool readsAsPlayed(int index) const;
     QString rightAnswerText() const;
 
     QuizView& m_view;

@@ -44,6 +44,8 @@ public:
     // The caption of answer button index, shown as it stands: it is data (a file name, tag
     // text), so an ampersand in it marks no access key.
     virtual void showCandidate(int index, const QString& caption) = 0;
+    // The caption answer button index shows now, as the player reads it.
+    virtual QString candidateCaption(int index) const = 0;
     // The tip's step: the answer can no longer be chosen this round.
     virtual void disableAnswer(int index) = 0;
 

@@ -5,11 +5,13 @@
 
 #include "widgets/CentredPlacement.h"
 #include "widgets/Pictures.h"
+#include "widgets/WindowManagerHints.h"
 
 MsgAnswer QtMessageBoxes::show(QWidget* owner, BoxStyle style, const QString& title,
                                const QString& text) {
     QMessageBox box(owner);
     CentredPlacement::install(box);
+    WindowManagerHints::installOffTaskbar(box);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
     // The game's texts break lines with CR LF or a lone CR; a plain-text box breaks at LF.

@@ -65,6 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](FrmMain& form) { QTest::mouseClick(form.cmdLinks(), Qt::LeftButton); }},
         ExitCase{"escape", [](FrmMain& form) { QTest::keyClick(&form, Qt::Key_Escape); }},
         ExitCase{"closeBox", [](FrmMain& form) { form.close(); }},
+        ExitCase{"ctrlQ",
+                 [](FrmMain& form) { QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier); }},
+        ExitCase{"ctrlQInTheSecondsField",
+                 [](FrmMain& form) {
+                     form.showQuizScreen();
+                     form.txtSek()->setFocus();
+                     QTest::keyClick(form.txtSek(), Qt::Key_Q, Qt::ControlModifier);
+                 }},
         ExitCase{"escapeOnQuizScreen",
                  [](FrmMain& form) {
                      form.showQuizScreen();
@@ -77,6 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         ExitCase{"closeDuringWait",
                  [](FrmMain& form) { QTimer::singleShot(50, &form, [&form] { form.close(); }); }},
+        ExitCase{"ctrlQDuringWait",
+                 [](FrmMain& form) {
+                     QTimer::singleShot(50, &form, [&form] {
+                         QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+                     });
+                 }},
         ExitCase{"escapeDuringWait",
                  [](FrmMain& form) {
                      QTimer::singleShot(50, &form,

@@ -193,8 +193,6 @@ TEST_F(FrmMainTest, SpecialSettingsAtStart) {
     EXPECT_TRUE(form.cmdRechts()->isDefault());
     EXPECT_TRUE(form.lblF()->alignment() & Qt::AlignRight);
     EXPECT_TRUE(form.lblR()->alignment() & Qt::AlignRight);
-    EXPECT_EQ(form.lblFalsch()->palette().color(QPalette::WindowText), QColor(192, 0, 0));
-    EXPECT_EQ(form.lblRichtig()->palette().color(QPalette::WindowText), QColor(0, 128, 0));
     EXPECT_EQ(form.Frame1()->palette().color(QPalette::Window), QColor(255, 255, 255));
     EXPECT_EQ(form.lblHead()->palette().color(QPalette::Window), QColor(255, 255, 255));
     EXPECT_TRUE(form.txtSek()->alignment() & Qt::AlignHCenter);

@@ -1,15 +1,20 @@
 // The real program without a graphical desktop: whatever Qt's platform plugin could not start,
-// it says so in German, names what it tried and ends with status 1; a platform that starts
-// (offscreen, minimal) keeps working, whatever DISPLAY says.
+// it says so in German, names what it tried and why, and ends with status 1; a platform that
+// starts (offscreen, minimal) keeps working, whatever DISPLAY says. Nothing the libraries write
+// on their own comes before the German text.
 #include <csignal>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -20,6 +25,32 @@ namespace {
 
 const QString kProgram = QStringLiteral(TONLOTTO_BIN_DIR "/tonlotto");
 const QString kNoDesktop = QStringLiteral("TonLotto braucht eine grafische Oberfläche");
+const QString kSessionAdvice = QStringLiteral("dort sind DISPLAY bzw. WAYLAND_DISPLAY gesetzt");
+// An environment value that stands for the test's own temporary folder.
+constexpr const char* kOwnFolder = "<folder>";
+
+// A copy of the game whose Qt finds every platform plugin of this system but Wayland's: a
+// desktop without the qt6-wayland package. Qt reads its plugin folder from qt.conf beside the
+// program.
+QString gameWithoutWaylandPlugin(const QString& folder) {
+    const QDir root(folder);
+    root.mkpath(QStringLiteral("plugins/platforms"));
+    const QDir installed(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                         QStringLiteral("/platforms"));
+    for (const QString& plugin : installed.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+        if (!plugin.contains(QStringLiteral("wayland"))) {
+            QFile::link(installed.filePath(plugin),
+                        root.filePath(QStringLiteral("plugins/platforms/") + plugin));
+        }
+    }
+    QFile conf(root.filePath(QStringLiteral("qt.conf")));
+    if (!conf.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    conf.write("[Paths]\nPlugins=" + root.filePath(QStringLiteral("plugins")).toUtf8() + "\n");
+    const QString copy = root.filePath(QStringLiteral("tonlotto"));
+    return QFile::copy(kProgram, copy) ? copy : QString();
+}
 
 struct DesktopCase {
     const char* name;
@@ -27,6 +58,8 @@ struct DesktopCase {
     QStringList arguments;
     bool starts;
     std::vector<const char*> named;  // what the message names of the attempt
+    std::vector<QString> notNamed = {};
+    bool withoutWaylandPlugin = false;
 
     friend void PrintTo(const DesktopCase& value, std::ostream* out) { *out << value.name; }
 };
@@ -38,17 +71,25 @@ TEST_P(NoDesktopTest, SaysSoInGermanOrStarts) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"}) {
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR"}) {
         environment.remove(QString::fromLatin1(name));
     }
     environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
     for (const auto& [name, value] : GetParam().environment) {
-        environment.insert(QString::fromLatin1(name), QString::fromUtf8(value));
+        environment.insert(QString::fromLatin1(name), std::string_view(value) == kOwnFolder
+                                                          ? folder.path()
+                                                          : QString::fromUtf8(value));
+    }
+    QString program = kProgram;
+    if (GetParam().withoutWaylandPlugin) {
+        program = gameWithoutWaylandPlugin(folder.path());
+        ASSERT_FALSE(program.isEmpty());
     }
     QProcess game;
     game.setWorkingDirectory(folder.path());
     game.setProcessEnvironment(environment);
-    game.start(kProgram, GetParam().arguments);
+    game.start(program, GetParam().arguments);
     ASSERT_TRUE(game.waitForStarted(5000));
 
     if (GetParam().starts) {
@@ -67,6 +108,9 @@ TEST_P(NoDesktopTest, SaysSoInGermanOrStarts) {
     for (const char* named : GetParam().named) {
         EXPECT_TRUE(errors.contains(QString::fromUtf8(named))) << errors.toStdString();
     }
+    for (const QString& wrong : GetParam().notNamed) {
+        EXPECT_FALSE(errors.contains(wrong)) << errors.toStdString();
+    }
     // Qt's own words stay out: they are English and tell the player to reinstall.
     EXPECT_FALSE(errors.contains(QStringLiteral("Reinstalling"))) << errors.toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("could not connect"))) << errors.toStdString();
@@ -84,22 +128,53 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"DISPLAY", ":9871"}},
                     {},
                     false,
-                    {"Plattform „xcb“, Anzeige „:9871“"}},
+                    {"Plattform „xcb“, Anzeige „:9871“: kein X-Server antwortet dort"}},
         DesktopCase{"DisplayArgumentWithoutAServer",
                     {{"QT_QPA_PLATFORM", "xcb"}},
                     {"-display", ":9872"},
                     false,
-                    {"Plattform „xcb“, Anzeige „:9872“"}},
+                    {"Plattform „xcb“, Anzeige „:9872“: kein X-Server antwortet dort"}},
         DesktopCase{"WaylandWithoutACompositor",
-                    {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "tonlotto-nirgends"}},
+                    {{"QT_QPA_PLATFORM", "wayland"},
+                     {"WAYLAND_DISPLAY", "tonlotto-nirgends"},
+                     {"XDG_RUNTIME_DIR", kOwnFolder}},
                     {},
                     false,
-                    {"Plattform „wayland“, Anzeige „tonlotto-nirgends“"}},
+                    {"Plattform „wayland“, Anzeige „tonlotto-nirgends“: kein Wayland-Compositor "
+                     "antwortet dort"}},
+        // libwayland complains on its own that the runtime folder is missing.
+        DesktopCase{
+            "WaylandWithoutARuntimeFolder",
+            {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}},
+            {},
+            false,
+            {"Plattform „wayland“, Anzeige „wayland-0“: XDG_RUNTIME_DIR ist nicht gesetzt"}},
+        DesktopCase{"WaylandWithoutItsPlugin",
+                    {{"QT_QPA_PLATFORM", "wayland"},
+                     {"WAYLAND_DISPLAY", "wayland-0"},
+                     {"XDG_RUNTIME_DIR", kOwnFolder}},
+                    {},
+                    false,
+                    {"Plattform „wayland“, Anzeige „wayland-0“: das Qt-Modul für Wayland ist nicht "
+                     "installiert (Paket qt6-wayland)",
+                     "Bitte installiere das fehlende Qt-Modul"},
+                    {kSessionAdvice},
+                    true},
+        DesktopCase{"WaylandOrX11WithNeither",
+                    {{"QT_QPA_PLATFORM", "wayland;xcb"},
+                     {"WAYLAND_DISPLAY", "tonlotto-nirgends"},
+                     {"XDG_RUNTIME_DIR", kOwnFolder},
+                     {"DISPLAY", ":9874"}},
+                    {},
+                    false,
+                    {"Plattform „wayland“, Anzeige „tonlotto-nirgends“: kein Wayland-Compositor",
+                     "Plattform „xcb“, Anzeige „:9874“: kein X-Server antwortet dort"}},
         DesktopCase{"PlatformThatIsNotThere",
                     {{"QT_QPA_PLATFORM", "nichtda"}},
                     {},
                     false,
-                    {"Plattform „nichtda“"}},
+                    {"Plattform „nichtda“: Qt hat kein Modul für diese Plattform"},
+                    {kSessionAdvice}},
         DesktopCase{"OffscreenWithAWrongDisplay",
                     {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":9873"}},
                     {},

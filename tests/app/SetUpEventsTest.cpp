@@ -41,9 +41,9 @@ void postClick(QWidget* widget) {
     }
 }
 
-void postKey(QWidget* widget, Qt::Key key) {
-    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+void postKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
 }
 
 struct QueuedCase {
@@ -86,6 +86,8 @@ TEST_P(SetUpEventsTest, EndsTheGameOrDropsTheInput) {
 
 const QueuedCase kQueued[] = {
     {"Escape", [](FrmMain& form) { postKey(form.cmdRechts(), Qt::Key_Escape); }, 1, 0, 1},
+    {"CtrlQ", [](FrmMain& form) { postKey(form.cmdRechts(), Qt::Key_Q, Qt::ControlModifier); }, 1,
+     0, 1},
     {"CloseBox", [](FrmMain& form) { QCoreApplication::postEvent(&form, new QCloseEvent); }, 1, 0,
      1},
     {"ClickOnAButton", [](FrmMain& form) { postClick(form.cmdRechts()); }, 0, 1, 0},

@@ -14,7 +14,7 @@
 class ScriptedDrives final : public DriveProvider {
 public:
     std::vector<Drive> drives() override { return driveList; }
-    std::string currentFolder() override { return current; }
+    std::string startFolder() override { return current; }
     std::vector<std::string> subfolders(const std::string& folder) override {
         listed.push_back(folder);
         const auto failing = failuresLeft.find(folder);

@@ -113,7 +113,66 @@ TEST(SystemDrivesTest, TakesTheMusicFolderTheDesktopNamesWhenItExists) {
     }
     qputenv("HOME", oldHome);
     qputenv("XDG_CONFIG_HOME", oldConfig);
-    EXPECT_EQ(SystemDrives().currentFolder(), fs::current_path().string());
+}
+
+// Started in a folder of the player's choice (a terminal), the chooser opens there; started by
+// the menu, in the game's data folder, it opens in the music folder, or at home without one.
+TEST(SystemDrivesTest, OpensWhereThePlayerStartedOrAtTheMusicFromTheMenu) {
+    TempFolder temp;
+    const fs::path home = temp.path() / "anna";
+    const fs::path data = home / ".local/share";
+    const fs::path music = home / "Musik";
+    const fs::path elsewhere = home / "Alben";
+    for (const fs::path& folder : {data / "tonlotto", home / ".config", elsewhere}) {
+        fs::create_directories(folder);
+    }
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_MUSIC_DIR=\"$HOME/Musik\"\n";
+    const fs::path before = fs::current_path();
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+    const struct {
+        const char* name;
+        fs::path current;
+        const char* dataHome;  // nullptr: unset, the default below home
+        bool musicThere;
+        fs::path expected;
+    } cases[] = {
+        {"from a terminal", elsewhere, nullptr, true, elsewhere},
+        {"from a terminal at home", home, nullptr, true, home},
+        {"from the menu", data / "tonlotto", nullptr, true, music},
+        {"from the menu without a music folder", data / "tonlotto", nullptr, false, home},
+        {"from the menu with a data folder of its own", home / "Daten/tonlotto", "Daten", true,
+         music},
+        {"from the default data folder with another one set", data / "tonlotto", "Daten", true,
+         data / "tonlotto"},
+    };
+    fs::create_directories(home / "Daten/tonlotto");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.dataHome == nullptr) {
+            qunsetenv("XDG_DATA_HOME");
+        } else {
+            qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / c.dataHome).string()));
+        }
+        if (c.musicThere) {
+            fs::create_directories(music);
+        } else {
+            fs::remove_all(music);
+        }
+        fs::current_path(c.current);
+        EXPECT_EQ(SystemDrives().startFolder(), c.expected.string());
+    }
+    fs::current_path(before);
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    if (oldData.isNull()) {
+        qunsetenv("XDG_DATA_HOME");
+    } else {
+        qputenv("XDG_DATA_HOME", oldData);
+    }
 }
 
 TEST(SystemDrivesTest, ListsFoldersOnlyHiddenAndLinkedOnesIncluded) {

@@ -446,6 +446,131 @@ INSTANTIATE_TEST_SUITE_P(
                       TipCase{"AllThreePlayed", {0, 0, 0}, {1, 2, 3}, 2, 0}),
     [](const ::testing::TestParamInfo<TipCase>& info) { return info.param.name; });
 
+// Answers that read alike: a CD rip's "01 Track 01.mp3" in two album folders, or the same song on
+// two records. The player names the played song by its caption, so a button that reads like the
+// played one is right and the tip leaves it enabled.
+struct SameCaptionSong {
+    const char* name;  // relative to the fixture's folder, album folder included
+    TagContent tags;
+};
+
+struct SameCaptionCase {
+    const char* name;
+    std::array<SameCaptionSong, 3> songs;  // index lines 1 to 3, each drawn as that candidate
+    bool tagOption;
+    int played;
+    int clicked;
+    bool right;
+    int tipDisables;  // 0: none
+};
+
+class SameCaptionTest : public AnswerCheckTest,
+                        public ::testing::WithParamInterface<SameCaptionCase> {
+protected:
+    // The three songs as index lines 1 to 3, drawn in this order, with the case's song played
+    // and the captions the case asks for.
+    void startCaseRound() {
+        const SameCaptionCase& c = GetParam();
+        songs.clear();
+        double hz = 440.0;
+        for (const SameCaptionSong& song : c.songs) {
+            std::filesystem::create_directories((fx.folder() / song.name).parent_path());
+            songs.push_back(fx.song(song.name, {.hz = hz}, song.tags));
+            hz += 110.0;
+        }
+        fx.writeIndex(songs);
+        startRound({1, 2, 3}, c.played);
+        if (c.tagOption) {
+            QTest::mouseClick(fx.form.chkID3(), Qt::LeftButton);
+            ASSERT_TRUE(fx.form.chkID3()->isChecked());
+        }
+    }
+};
+
+TEST_P(SameCaptionTest, AnswerReadingLikeThePlayedOneIsRight) {
+    const SameCaptionCase& c = GetParam();
+    startCaseRound();
+    scriptRound(fx.random, 3, {1, 2, 3}, 1);  // the next round
+    fx.clickAnswer(c.clicked);
+    EXPECT_EQ(fx.boxes.shown.empty(), c.right);
+    EXPECT_EQ(fx.form.lblR()->text(), c.right ? "1" : "0");
+}
+
+TEST_P(SameCaptionTest, TipLeavesEveryAnswerReadingLikeThePlayedOne) {
+    const SameCaptionCase& c = GetParam();
+    startCaseRound();
+    QTest::mouseClick(fx.form.cmdTipp(), Qt::LeftButton);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(fx.form.cmd(k)->isEnabled(), k != c.tipDisables) << "cmd " << k;
+    }
+}
+
+const TagContent kSameSong{"Die Ärzte", "Schrei nach Liebe", TagKind::Id3v2};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SameCaptionTest,
+    ::testing::Values(
+        SameCaptionCase{
+            "SameFileNamePlayedFirstClickedSecond",
+            {{{"Album A/01 Track 01.mp3", {}}, {"Album B/01 Track 01.mp3", {}}, {"Other.mp3", {}}}},
+            false,
+            1,
+            2,
+            true,
+            3},
+        SameCaptionCase{
+            "SameFileNamePlayedSecondClickedFirst",
+            {{{"Album A/01 Track 01.mp3", {}}, {"Album B/01 Track 01.mp3", {}}, {"Other.mp3", {}}}},
+            false,
+            2,
+            1,
+            true,
+            3},
+        SameCaptionCase{
+            "SameFileNameOtherOneClicked",
+            {{{"Album A/01 Track 01.mp3", {}}, {"Other.mp3", {}}, {"Album B/01 Track 01.mp3", {}}}},
+            false,
+            3,
+            2,
+            false,
+            2},
+        // The tags tell the two tracks apart, so the names that read alike no longer show.
+        SameCaptionCase{"SameFileNameDifferentTags",
+                        {{{"Album A/01 Track 01.mp3", {"Band A", "Eins", TagKind::Id3v2}},
+                          {"Album B/01 Track 01.mp3", {"Band B", "Zwei", TagKind::Id3v2}},
+                          {"Other.mp3", {"Band C", "Drei", TagKind::Id3v2}}}},
+                        true,
+                        1,
+                        2,
+                        false,
+                        2},
+        SameCaptionCase{"SameTagsOnTwoAlbums",
+                        {{{"Best of/07 Schrei nach Liebe.mp3", kSameSong},
+                          {"Live/12 Schrei nach Liebe (live).mp3", kSameSong},
+                          {"Other.mp3", {"Band C", "Drei", TagKind::Id3v2}}}},
+                        true,
+                        2,
+                        1,
+                        true,
+                        3},
+        SameCaptionCase{"SameTagsShownAsFileNames",
+                        {{{"Best of/07 Schrei nach Liebe.mp3", kSameSong},
+                          {"Live/12 Schrei nach Liebe (live).mp3", kSameSong},
+                          {"Other.mp3", {"Band C", "Drei", TagKind::Id3v2}}}},
+                        false,
+                        2,
+                        1,
+                        false,
+                        3},
+        SameCaptionCase{"AllThreeReadAlike",
+                        {{{"A/Lied.mp3", {}}, {"B/Lied.mp3", {}}, {"C/Lied.mp3", {}}}},
+                        false,
+                        3,
+                        1,
+                        true,
+                        0}),
+    [](const ::testing::TestParamInfo<SameCaptionCase>& info) { return info.param.name; });
+
 TEST_F(AnswerCheckTest, TipWhileTheSnippetPlays) {
     scriptRound(fx.random, 3, {1, 2, 3}, 2);
     bool tipped = false;
