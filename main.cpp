@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
     SongSearch search(form, clock, pump, listing.toStdString());
     SystemDrives drives;
     auto showFolderChooser = [&] {
-        FrmBrowse chooser(form, drives, boxes,
-                          [&](const std::string& pfad) { search.SuchMP3s(pfad); });
+        FrmBrowse chooser(
+            form, drives, boxes, [&](const std::string& pfad) { search.SuchMP3s(pfad); },
+            [&] { form.showSearchCancelledScreen(); });
         chooser.exec();
     };
     Game game({form, mp1, id3, index, random, clock, pump, showFolderChooser});

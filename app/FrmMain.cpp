@@ -122,52 +122,6 @@ void setBandColours(QWidget* widget) {
 const QColor kRichtigColour(0, 128, 0);
 const QColor kFalschColour(192, 0, 0);
 
-// Names and descriptions for screen readers. Buttons, the check box, the frame with a title and
-// the text labels are named by their captions, which Qt reads at each request, so a caption
-// written later (the answer buttons' song names, a new screen) is what is read; the score labels
-// say what they count. Descriptions say what a control does where its caption does not.
-void describeForAssistiveTechnology(FrmMain& form) {
-    form.setAccessibleDescription(
-        QStringLiteral("Musikquiz: Welcher deiner MP3-Songs wird gerade angespielt?"));
-
-    const QString infoText = QStringLiteral("Zeigt die Version und wie du den Autor erreichst.");
-    form.cmdInfo()->setAccessibleDescription(infoText);
-    form.imgMic()->setAccessibleName(QStringLiteral("Info über..."));
-    form.imgMic()->setAccessibleDescription(infoText);
-    form.imgLogo()->setAccessibleName(QStringLiteral("TonLotto-Logo"));
-    form.imgLogo()->setAccessibleDescription(QStringLiteral("Ein Mikrofon mit Noten"));
-
-    form.cmdRechts()->setAccessibleDescription(
-        QStringLiteral("Geht zum nächsten Schritt. Im Quiz beginnt es die nächste Runde; die "
-                       "laufende zählt dann als falsch."));
-    form.cmdLinks()->setAccessibleDescription(QStringLiteral("Beendet das Spiel sofort."));
-    for (int k = 1; k <= 3; ++k) {
-        form.cmd(k)->setAccessibleDescription(
-            QStringLiteral("Antwort %1 von 3: wähle sie, wenn dieser Song gerade spielt.").arg(k));
-    }
-    form.cmdTipp()->setAccessibleDescription(QStringLiteral("Sperrt eine falsche Antwort."));
-    form.fraTipp()->setAccessibleName(QStringLiteral("Tipp"));
-    form.cmdRepeat()->setAccessibleDescription(
-        QStringLiteral("Mit der Maus oder der Leertaste gedrückt halten: der Song spielt weiter."));
-    form.cmdSpeed()->setAccessibleDescription(QStringLiteral(
-        "Mit der Maus oder der Leertaste gedrückt halten: der Song spielt doppelt so schnell."));
-
-    // The seconds field and its spinner are one setting, named by the label beside them.
-    const QString seconds = QStringLiteral("Sekunden zum Anspielen");
-    form.lblSek()->setBuddy(form.txtSek());
-    form.txtSek()->setAccessibleName(seconds);
-    form.txtSek()->setAccessibleDescription(
-        QStringLiteral("So viele Sekunden lang wird jeder Song angespielt, 0 bis 9999."));
-    form.VScroll1()->setAccessibleName(seconds);
-    form.VScroll1()->setAccessibleDescription(
-        QStringLiteral("Pfeil nach oben: eine Sekunde mehr, Pfeil nach unten: eine weniger."));
-
-    form.lblR()->setAccessibleDescription(QStringLiteral("Zahl der richtigen Antworten"));
-    form.lblF()->setAccessibleDescription(QStringLiteral("Zahl der falschen Antworten"));
-    form.Frame1()->setAccessibleName(QStringLiteral("Überschrift"));
-    form.Frame2()->setAccessibleName(QStringLiteral("Einstellungen und Steuerung"));
-}
-
 // Nothing of the game's own is cleaned up: the index stays as it is, playback dies with the
 // process, a running listing goes on. Safe from inside any wait or message box.
 void endProcessAtOnce() {
@@ -184,7 +138,7 @@ FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
     CentredPlacement::install(*this);
     WindowManagerHints::installFixedSize(*this);
     setStackingAndTabOrder();
-    describeForAssistiveTechnology(*this);
+    describeForAssistiveTechnology();
     m_setUpEvents = std::make_unique<SetUpEvents>();
     m_quizControls = std::make_unique<QuizControls>(QuizControls::Controls{
         m_cmdRechts, m_cmd, m_cmdTipp, m_chkID3, m_VScroll1, m_txtSek, m_cmdRepeat, m_cmdSpeed});
@@ -329,6 +283,52 @@ void FrmMain::setStackingAndTabOrder() {
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
     m_cmdRechts->setFocus();
+}
+
+// Names and descriptions for screen readers. Buttons, the check box, the frame with a title and
+// the text labels are named by their captions, which Qt reads at each request, so a caption
+// written later (the answer buttons' song names, a new screen) is what is read; the score labels
+// say what they count. Descriptions say what a control does where its caption does not.
+void FrmMain::describeForAssistiveTechnology() {
+    setAccessibleDescription(
+        QStringLiteral("Musikquiz: Welcher deiner MP3-Songs wird gerade angespielt?"));
+
+    const QString infoText = QStringLiteral("Zeigt die Version und wie du den Autor erreichst.");
+    m_cmdInfo->setAccessibleDescription(infoText);
+    m_imgMic->setAccessibleName(QStringLiteral("Info über..."));
+    m_imgMic->setAccessibleDescription(infoText);
+    m_imgLogo->setAccessibleName(QStringLiteral("TonLotto-Logo"));
+    m_imgLogo->setAccessibleDescription(QStringLiteral("Ein Mikrofon mit Noten"));
+
+    m_cmdRechts->setAccessibleDescription(
+        QStringLiteral("Geht zum nächsten Schritt. Im Quiz beginnt es die nächste Runde; die "
+                       "laufende zählt dann als falsch."));
+    m_cmdLinks->setAccessibleDescription(QStringLiteral("Beendet das Spiel sofort."));
+    for (int k = 1; k <= 3; ++k) {
+        cmd(k)->setAccessibleDescription(
+            QStringLiteral("Antwort %1 von 3: wähle sie, wenn dieser Song gerade spielt.").arg(k));
+    }
+    m_cmdTipp->setAccessibleDescription(QStringLiteral("Sperrt eine falsche Antwort."));
+    m_fraTipp->setAccessibleName(QStringLiteral("Tipp"));
+    m_cmdRepeat->setAccessibleDescription(
+        QStringLiteral("Mit der Maus oder der Leertaste gedrückt halten: der Song spielt weiter."));
+    m_cmdSpeed->setAccessibleDescription(QStringLiteral(
+        "Mit der Maus oder der Leertaste gedrückt halten: der Song spielt doppelt so schnell."));
+
+    // The seconds field and its spinner are one setting, named by the label beside them.
+    const QString seconds = QStringLiteral("Sekunden zum Anspielen");
+    m_lblSek->setBuddy(m_txtSek);
+    m_txtSek->setAccessibleName(seconds);
+    m_txtSek->setAccessibleDescription(
+        QStringLiteral("So viele Sekunden lang wird jeder Song angespielt, 0 bis 9999."));
+    m_VScroll1->setAccessibleName(seconds);
+    m_VScroll1->setAccessibleDescription(
+        QStringLiteral("Pfeil nach oben: eine Sekunde mehr, Pfeil nach unten: eine weniger."));
+
+    m_lblR->setAccessibleDescription(QStringLiteral("Zahl der richtigen Antworten"));
+    m_lblF->setAccessibleDescription(QStringLiteral("Zahl der falschen Antworten"));
+    m_Frame1->setAccessibleName(QStringLiteral("Überschrift"));
+    m_Frame2->setAccessibleName(QStringLiteral("Einstellungen und Steuerung"));
 }
 
 void FrmMain::load() {

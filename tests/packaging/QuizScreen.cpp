@@ -19,6 +19,7 @@
 #include "player/MediaPlayer.h"
 #include "player/SdlOutput.h"
 #include "quiz/Game.h"
+#include "tests/support/Controls.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/ScriptedRandom.h"
 #include "tests/support/TestWindow.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     Game game({form, mp1, id3, index, random, clock, pump, [] {}});
 
     form.show();
-    QTimer::singleShot(0, form.cmdRechts(), &QPushButton::click);
+    QTimer::singleShot(0, control<QPushButton>(form, "cmdRechts"), &QPushButton::click);
     if (argc > 1) {
         const QString picture = QString::fromLocal8Bit(argv[1]);
         // Fires inside the snippet's wait, which serves the events.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/ShownCaptions.h"
 
@@ -38,8 +39,8 @@ struct RoundState {
     static RoundState of(const GameFixture& fx) {
         return {{fx.state().titel(1), fx.state().titel(2), fx.state().titel(3)},
                 fx.mp1.fileName(),
-                fx.form.lblR()->text(),
-                fx.form.lblF()->text(),
+                control<QLabel>(fx.form, "lblR")->text(),
+                control<QLabel>(fx.form, "lblF")->text(),
                 fx.random.draws,
                 fx.pump.passes};
     }
@@ -85,7 +86,7 @@ TEST_F(TagCaptionsTest, ButtonsShowAuthorAndTitleOrKeepTheFileName) {
     fx.clickRechts();
     ASSERT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "NurTitel"}));
 
-    fx.form.chkID3()->click();
+    control<QCheckBox>(fx.form, "chkID3")->click();
     EXPECT_EQ(shownCaptions(fx.form),
               (std::vector<QString>{"Die Ärzte - Schrei nach Liebe", "Nena", "99 Luftballons"}));
 
@@ -105,14 +106,14 @@ TEST_F(TagCaptionsTest, TickingAndUntickingChangeOnlyTheCaptions) {
     fx.clickRechts();
     const RoundState before = RoundState::of(fx);
 
-    fx.form.chkID3()->click();
+    control<QCheckBox>(fx.form, "chkID3")->click();
     EXPECT_EQ(shownCaptions(fx.form),
               (std::vector<QString>{"Die Ärzte - Schrei nach Liebe", "Nena", "99 Luftballons"}));
     EXPECT_TRUE(RoundState::of(fx) == before);
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
 
-    fx.form.chkID3()->click();
+    control<QCheckBox>(fx.form, "chkID3")->click();
     EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "NurTitel"}));
     EXPECT_TRUE(RoundState::of(fx) == before);
     EXPECT_FALSE(fx.state().id3click());
@@ -128,7 +129,7 @@ TEST_F(TagCaptionsTest, TickingDuringTheSnippetLeavesItSounding) {
     fx.pump.onServe = [&] {
         ++pass;
         if (pass == 3) {
-            fx.form.chkID3()->click();
+            control<QCheckBox>(fx.form, "chkID3")->click();
             framesAtTick = fx.mp1Output->framesRecorded();
         }
         // The snippet ends once it has been heard well past the tick (or after 3 s at most).
@@ -142,7 +143,7 @@ TEST_F(TagCaptionsTest, TickingDuringTheSnippetLeavesItSounding) {
     EXPECT_GT(fx.mp1Output->framesRecorded(), framesAtTick + 8820) << "the refresh halted mp1";
     EXPECT_EQ(shownCaptions(fx.form),
               (std::vector<QString>{"Die Ärzte - Schrei nach Liebe", "Nena", "99 Luftballons"}));
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
     EXPECT_FALSE(fx.state().id3click());
 }
 
@@ -151,7 +152,7 @@ class TagFailureTest : public TagCaptionsTest, public ::testing::WithParamInterf
 TEST_P(TagFailureTest, FailureDuringARoundShowsFileNamesAndPlaysNoSnippet) {
     scriptRound(fx.random, 5, {1, 2, 3}, 0.1);
     fx.clickRechts();
-    fx.form.chkID3()->click();
+    control<QCheckBox>(fx.form, "chkID3")->click();
     // The next round draws a candidate 2 whose file cannot be read; candidate 1 is played.
     fx.writeIndex({fx.state().titel(1), badSong(GetParam()), fx.state().titel(3)});
     scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
@@ -161,21 +162,21 @@ TEST_P(TagFailureTest, FailureDuringARoundShowsFileNamesAndPlaysNoSnippet) {
 
     expectOneFailureBox();
     EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "Kaputt", "NurTitel"}));
-    EXPECT_FALSE(fx.form.chkID3()->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.pump.passes, passes) << "no snippet in a round whose tags failed";
     EXPECT_EQ(fx.mp1.fileName(), fx.state().titel(1));
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_TRUE(fx.form.cmd(k)->isEnabled());
+        EXPECT_TRUE(answerButton(fx.form, k)->isEnabled());
     }
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("1"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("1"));
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
     EXPECT_EQ(fx.rounds().handlerDepth(), 0);
 
     // The right answer still counts, and the next round shows file names.
     scriptRound(fx.random, 3, {3, 1, 3}, 0.1);
     fx.clickAnswer(1);
-    EXPECT_EQ(fx.form.lblR()->text(), QStringLiteral("1"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), QStringLiteral("1"));
     EXPECT_EQ(fx.boxes.shown.size(), 1u);
     EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"NurTitel", "Beide", "NurTitel"}));
 }
@@ -186,11 +187,11 @@ TEST_P(TagFailureTest, FailureDuringARefreshByTickingUnticksTheBox) {
     fx.clickRechts();
     const RoundState before = RoundState::of(fx);
 
-    fx.form.chkID3()->click();
+    control<QCheckBox>(fx.form, "chkID3")->click();
 
     expectOneFailureBox();
     EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "Kaputt"}));
-    EXPECT_FALSE(fx.form.chkID3()->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_TRUE(RoundState::of(fx) == before);
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
@@ -202,7 +203,7 @@ TEST_P(TagFailureTest, FailureWhileTheSnippetPlaysLetsItRunToItsEnd) {
     long pass = 0;
     fx.pump.onServe = [&] {
         if (++pass == 3) {
-            fx.form.chkID3()->click();
+            control<QCheckBox>(fx.form, "chkID3")->click();
         }
     };
 
@@ -211,7 +212,7 @@ TEST_P(TagFailureTest, FailureWhileTheSnippetPlaysLetsItRunToItsEnd) {
     expectOneFailureBox();
     EXPECT_EQ(pass, 16) << "the snippet wait went on to its normal end";
     EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "Kaputt", "NurTitel"}));
-    EXPECT_FALSE(fx.form.chkID3()->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.mp1.fileName(), fx.state().titel(1));
 }

@@ -20,6 +20,7 @@
 
 #include "core/Clock.h"
 #include "player/SdlOutput.h"
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 
 extern char** environ;
@@ -117,7 +118,7 @@ void expectWholeLinesAndOnePartial(const std::vector<std::string>& lines,
 
 // Plays rounds from an index of n lines and checks each stands with a song from `songs`.
 void playRoundsFrom(GameFixture& fx, const std::set<std::string>& songs, int rounds) {
-    const int wrongBefore = fx.form.lblF()->text().toInt();
+    const int wrongBefore = control<QLabel>(fx.form, "lblF")->text().toInt();
     for (int round = 0; round < rounds; ++round) {
         fx.clickRechts();
         ASSERT_TRUE(songs.contains(fx.mp1.fileName())) << fx.mp1.fileName();
@@ -125,7 +126,7 @@ void playRoundsFrom(GameFixture& fx, const std::set<std::string>& songs, int rou
             EXPECT_FALSE(fx.state().titel(k).empty());
         }
     }
-    EXPECT_EQ(fx.form.lblF()->text(), QString::number(wrongBefore + rounds));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QString::number(wrongBefore + rounds));
 }
 
 class FaultTest : public ::testing::Test {
@@ -173,7 +174,7 @@ TEST_F(FaultTest, ListingKilledHalfwayLeavesWholeLinesAndACutLineOnlyRestartsIts
     scriptRound(fx.random, n, {3, 4, 5}, 0.1);
     fx.clickRechts();
     EXPECT_EQ(fx.mp1.fileName(), lines[2]);
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
     EXPECT_TRUE(fx.boxes.shown.empty());
 
     playRoundsFrom(fx, songs, 20);
@@ -185,7 +186,7 @@ TEST_F(FaultTest, IndexDeletedDuringASnippetOpensTheChooserAndANewSearchFeedsThe
                                             fx.song("C.mp3", {.hz = 660})};
     fx.writeIndex(first);
     fx.clickRechts();
-    ASSERT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    ASSERT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
 
     // Deleted while the second round's snippet plays; the player answers right then.
     int passes = 0;
@@ -198,8 +199,8 @@ TEST_F(FaultTest, IndexDeletedDuringASnippetOpensTheChooserAndANewSearchFeedsThe
     fx.clickRechts();
     fx.pump.onServe = nullptr;
     EXPECT_EQ(fx.folderChooserCalls, 1);
-    EXPECT_EQ(fx.form.lblR()->text(), QStringLiteral("1"));
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), QStringLiteral("1"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
     EXPECT_EQ(fx.rounds().handlerDepth(), 0);
 
     // A new search while the game runs: the real listing writes other songs into the index.
@@ -263,7 +264,7 @@ TEST_P(SongFaultTest, AfterTheDrawTheTagOptionFailsOnceAndTheNextRoundStartsOver
         if (++passes == 2) {
             apply(songs[1]);
             apply(songs[0]);
-            fx.form.chkID3()->setChecked(true);
+            control<QCheckBox>(fx.form, "chkID3")->setChecked(true);
         }
     };
     fx.clickRechts();
@@ -271,10 +272,10 @@ TEST_P(SongFaultTest, AfterTheDrawTheTagOptionFailsOnceAndTheNextRoundStartsOver
 
     ASSERT_EQ(fx.boxes.shown.size(), 1u);
     EXPECT_EQ(fx.boxes.shown[0].title, QStringLiteral("Fehler beim Lesen des ID3-Tags"));
-    EXPECT_FALSE(fx.form.chkID3()->isChecked());
-    EXPECT_EQ(fx.form.cmd(1)->text(), QStringLiteral("A"));
-    EXPECT_EQ(fx.form.cmd(2)->text(), QStringLiteral("B"));
-    EXPECT_EQ(fx.form.cmd(3)->text(), QStringLiteral("C"));
+    EXPECT_FALSE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
+    EXPECT_EQ(answerButton(fx.form, 1)->text(), QStringLiteral("A"));
+    EXPECT_EQ(answerButton(fx.form, 2)->text(), QStringLiteral("B"));
+    EXPECT_EQ(answerButton(fx.form, 3)->text(), QStringLiteral("C"));
     EXPECT_EQ(fx.mp1.fileName(), songs[0]);
 
     // The next round draws both bad songs as the played one and starts over until D plays.
@@ -283,7 +284,7 @@ TEST_P(SongFaultTest, AfterTheDrawTheTagOptionFailsOnceAndTheNextRoundStartsOver
     scriptRound(fx.random, 4, {4, 3, 2}, 0.1);
     fx.clickRechts();
     EXPECT_EQ(fx.mp1.fileName(), songs[3]);
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("1"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("1"));
     EXPECT_EQ(fx.boxes.shown.size(), 1u);
     EXPECT_EQ(fx.rounds().handlerDepth(), 0);
 }
@@ -309,7 +310,7 @@ TEST_F(FaultTest, MillionLineIndexDrawsItsFirstMiddleAndLastLines) {
     EXPECT_EQ(fx.state().titel(2), songs[(kLines / 2 - 1) % 3]);
     EXPECT_EQ(fx.state().titel(3), songs[(kLines - 1) % 3]);
     EXPECT_EQ(fx.mp1.fileName(), fx.state().titel(3));
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
 }
 
 TEST_F(FaultTest, TenMebibyteLineNamesNoFileAndMakesItsRoundStartOverWhenPlayed) {
@@ -326,14 +327,14 @@ TEST_F(FaultTest, TenMebibyteLineNamesNoFileAndMakesItsRoundStartOverWhenPlayed)
     fx.clickRechts();
     EXPECT_EQ(fx.mp1.fileName(), songs[1]);
     EXPECT_EQ(fx.state().titel(2), "");
-    EXPECT_EQ(fx.form.cmd(2)->text(), QString());
+    EXPECT_EQ(answerButton(fx.form, 2)->text(), QString());
 
     // Loaded: it names no file, so the round starts over.
     scriptRound(fx.random, 4, {1, 2, 3}, 0.5);
     scriptRound(fx.random, 4, {4, 3, 1}, 0.9);
     fx.clickRechts();
     EXPECT_EQ(fx.mp1.fileName(), songs[0]);
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("1"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("1"));
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
 
@@ -390,9 +391,9 @@ TEST(NoAudioDeviceTest, OneReportAndTheGameGoesOnSilently) {
     form.show();
 
     for (int round = 0; round < 5; ++round) {
-        QTest::mouseClick(form.cmdRechts(), Qt::LeftButton);
-        QTest::mousePress(form.cmdSpeed(), Qt::LeftButton);
-        QTest::mouseRelease(form.cmdSpeed(), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(form, "cmdRechts"), Qt::LeftButton);
+        QTest::mousePress(control<QPushButton>(form, "cmdSpeed"), Qt::LeftButton);
+        QTest::mouseRelease(control<QPushButton>(form, "cmdSpeed"), Qt::LeftButton);
     }
     // Told once, over the window, with the output's own reason.
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -405,7 +406,7 @@ TEST(NoAudioDeviceTest, OneReportAndTheGameGoesOnSilently) {
         "Grund: ");
     EXPECT_TRUE(box.text.startsWith(intro)) << box.text.toStdString();
     EXPECT_GT(box.text.size(), intro.size()) << "no reason given";
-    EXPECT_EQ(form.lblF()->text(), QStringLiteral("4"));
+    EXPECT_EQ(control<QLabel>(form, "lblF")->text(), QStringLiteral("4"));
     unsetenv("SDL_AUDIODRIVER");
 }
 

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/SanitizerSlowdown.h"
 #include "tests/support/SpecialFiles.h"
@@ -97,8 +98,8 @@ protected:
     }
     void expectNoCaptionFromIt() {
         for (int k = 1; k <= 3; ++k) {
-            EXPECT_NE(fx.form.cmd(k)->text(), QStringLiteral("Schlager"));
-            EXPECT_NE(fx.form.cmd(k)->text(), QStringLiteral("good"));
+            EXPECT_NE(answerButton(fx.form, k)->text(), QStringLiteral("Schlager"));
+            EXPECT_NE(answerButton(fx.form, k)->text(), QStringLiteral("good"));
         }
     }
 
@@ -216,7 +217,7 @@ TEST_P(HugeIndexTest, GivesTheBoxInTheTimeOfOneReadWithBoundedMemoryAndTheWindow
     // Runs at the first pass of events, which comes only from the set-up's read.
     QTimer::singleShot(0, &fx.form, [&] {
         servedWhileReading = fx.folderChooserCalls == 0 && fx.boxes.shown.empty();
-        QTest::mouseClick(fx.form.cmdLinks(), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(fx.form, "cmdLinks"), Qt::LeftButton);
         exitsByClick = fx.exitCalls;
         QTest::keyClick(&fx.form, Qt::Key_Escape);
         exitsByEscape = fx.exitCalls;

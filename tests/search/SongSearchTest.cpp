@@ -27,6 +27,7 @@
 #include "core/EventPump.h"
 #include "search/SongSearch.h"
 #include "tests/index/FileBytes.h"
+#include "tests/support/Controls.h"
 #include "tests/support/ScriptedClock.h"
 #include "tests/support/TestWindow.h"
 #include "tests/support/Unprivileged.h"
@@ -99,7 +100,7 @@ protected:
         return bytes;
     }
 
-    std::string head() const { return form.lblHead()->text().toStdString(); }
+    std::string head() const { return control<QLabel>(form, "lblHead")->text().toStdString(); }
 
     ScriptedClock clock{1000.0};
     ScriptedPump pump;
@@ -114,12 +115,15 @@ TEST_F(SongSearchTest, SearchingScreenForTheWholeWait) {
     std::ofstream(game / "TonLotto.idx", std::ios::binary) << "/Musik/a.mp3\r\n";
     pump.onPass = [this](int) {
         EXPECT_EQ(head(), "Suche läuft");
-        EXPECT_EQ(form.lblUnten()->text().toStdString(), "Bitte warten...");
-        EXPECT_TRUE(form.lblOben()->text().startsWith("Das Programm erstellt nun"));
-        EXPECT_TRUE(form.lblOben()->text().endsWith(
-            QStringLiteral("so lösche einfach die Datei %1.")
-                .arg(QString::fromStdString((game / "TonLotto.idx").string()))));
-        EXPECT_FALSE(form.cmdRechts()->isEnabled());
+        EXPECT_EQ(control<QLabel>(form, "lblUnten")->text().toStdString(), "Bitte warten...");
+        EXPECT_TRUE(
+            control<QLabel>(form, "lblOben")->text().startsWith("Das Programm erstellt nun"));
+        EXPECT_TRUE(
+            control<QLabel>(form, "lblOben")
+                ->text()
+                .endsWith(QStringLiteral("so lösche einfach die Datei %1.")
+                              .arg(QString::fromStdString((game / "TonLotto.idx").string()))));
+        EXPECT_FALSE(control<QPushButton>(form, "cmdRechts")->isEnabled());
         EXPECT_EQ(form.mousePointer(), Pointer::Hourglass);
         clock.now += 4.0;
     };
@@ -127,7 +131,7 @@ TEST_F(SongSearchTest, SearchingScreenForTheWholeWait) {
     search(kSilentListing, "/Musik/");
 
     EXPECT_EQ(pump.passes, 3);
-    EXPECT_TRUE(form.cmdRechts()->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(form, "cmdRechts")->isEnabled());
     EXPECT_EQ(form.mousePointer(), Pointer::Default);
 }
 
@@ -171,15 +175,16 @@ TEST_F(SongSearchTest, ScreenAfterTheWaitFollowsTheIndexFirstItem) {
         if (c.bytes != nullptr) {
             std::ofstream(game / "TonLotto.idx", std::ios::binary) << c.bytes;
         }
-        form.cmdLinks()->setText("&Beenden");
-        form.cmdRechts()->setEnabled(false);
+        control<QPushButton>(form, "cmdLinks")->setText("&Beenden");
+        control<QPushButton>(form, "cmdRechts")->setEnabled(false);
 
         search(kSilentListing, "/Musik/");
 
         EXPECT_EQ(head(), c.found ? "Suche abgeschlossen" : "Keine MP3-Dateien gefunden") << c.name;
-        EXPECT_EQ(form.cmdLinks()->text().toStdString(), c.found ? "&Beenden" : "&Abbrechen")
+        EXPECT_EQ(control<QPushButton>(form, "cmdLinks")->text().toStdString(),
+                  c.found ? "&Beenden" : "&Abbrechen")
             << c.name;
-        EXPECT_TRUE(form.cmdRechts()->isEnabled()) << c.name;
+        EXPECT_TRUE(control<QPushButton>(form, "cmdRechts")->isEnabled()) << c.name;
         EXPECT_EQ(form.mousePointer(), Pointer::Default) << c.name;
     }
 }
@@ -312,19 +317,19 @@ TEST_P(ListNotCreatedTest, ScreenNamesTheIndexAndTheReason) {
         GetParam().program ? kListProgram : base / "nicht-da" / "tonlotto-list";
 
     const auto step = [&] {
-        form.cmdLinks()->setText("&Abbrechen");
+        control<QPushButton>(form, "cmdLinks")->setText("&Abbrechen");
         search(listing, folder);
 
         EXPECT_EQ(head(), "Liste nicht angelegt");
-        EXPECT_EQ(form.lblOben()->text().toStdString(),
+        EXPECT_EQ(control<QLabel>(form, "lblOben")->text().toStdString(),
                   "Die Liste der Songs konnte nicht angelegt werden: " +
                       (game / "TonLotto.idx").string() + " (" + GetParam().reason +
                       "). Bitte starte das Spiel in einem Ordner, in dem es schreiben darf.");
-        EXPECT_EQ(form.lblUnten()->text().toStdString(),
+        EXPECT_EQ(control<QLabel>(form, "lblUnten")->text().toStdString(),
                   "Bitte wiederhole deine Auswahl mit einem erneuten Klick auf 'Weiter' oder "
                   "wähle 'Beenden'.");
-        EXPECT_EQ(form.cmdLinks()->text().toStdString(), "&Beenden");
-        EXPECT_TRUE(form.cmdRechts()->isEnabled());
+        EXPECT_EQ(control<QPushButton>(form, "cmdLinks")->text().toStdString(), "&Beenden");
+        EXPECT_TRUE(control<QPushButton>(form, "cmdRechts")->isEnabled());
         EXPECT_EQ(form.mousePointer(), Pointer::Default);
     };
     if (GetParam().asNobody) {
@@ -391,8 +396,8 @@ TEST_F(SongSearchTest, ListingRunsOnWhenTheGameIsKilledDuringTheWait) {
 TEST_F(SongSearchTest, EnterDuringTheWaitClicksNothingAndAfterItClicksCmdRechts) {
     std::ofstream(game / "TonLotto.idx", std::ios::binary) << "/Musik/a.mp3\r\n";
     ASSERT_TRUE(showActive());
-    QSignalSpy rechts(form.cmdRechts(), &QPushButton::clicked);
-    form.cmdLinks()->setFocus();
+    QSignalSpy rechts(control<QPushButton>(form, "cmdRechts"), &QPushButton::clicked);
+    control<QPushButton>(form, "cmdLinks")->setFocus();
     pump.onPass = [this](int) {
         QTest::keyClick(form.windowHandle(), Qt::Key_Return);
         QCoreApplication::processEvents();
@@ -403,7 +408,7 @@ TEST_F(SongSearchTest, EnterDuringTheWaitClicksNothingAndAfterItClicksCmdRechts)
 
     EXPECT_EQ(rechts.count(), 0);
     EXPECT_EQ(head(), "Suche abgeschlossen");
-    EXPECT_EQ(QApplication::focusWidget(), form.cmdRechts());
+    EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(form, "cmdRechts"));
     QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(rechts.count(), 1);
 }
