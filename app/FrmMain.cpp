@@ -21,6 +21,7 @@
 #include "app/SetUpEvents.h"
 #include "app/Version.h"
 #include "quiz/NumberText.h"
+#include "quiz/SecondsField.h"
 #include "widgets/CaptionFrame.h"
 #include "widgets/CentredPlacement.h"
 #include "widgets/ClickableLabel.h"
@@ -188,7 +189,7 @@ void FrmMain::buildControls() {
     m_Frame2 = makeFrame(this, "Frame2", twipsRect(-105, 4260, 7335, 915));
     m_VScroll1 = place(new SpinnerScrollBar(m_Frame2), QStringLiteral("VScroll1"),
                        twipsRect(2625, 270, 180, 300));
-    m_VScroll1->setRange(0, 9999);
+    m_VScroll1->setRange(kShortestSnippetSeconds, kLongestSnippetSeconds);
     m_VScroll1->setSingleStep(1);
     m_VScroll1->setValue(4);
     m_VScroll1->setFocusPolicy(Qt::StrongFocus);
@@ -540,28 +541,20 @@ void FrmMain::setTagOption(bool on) {
     m_chkID3->setChecked(on);
 }
 
-QString FrmMain::secondsText() const {
-    return m_txtSek->text();
-}
-
-void FrmMain::setSecondsText(const QString& text) {
-    m_txtSek->setText(text);
-}
-
-int FrmMain::spinnerValue() const {
+int FrmMain::chosenSeconds() const {
     return m_VScroll1->value();
 }
 
-void FrmMain::setSpinnerValue(int value) {
-    m_VScroll1->setValue(value);
+void FrmMain::setChosenSeconds(int seconds) {
+    m_VScroll1->setValue(seconds);
 }
 
-int FrmMain::spinnerMinimum() const {
-    return m_VScroll1->minimum();
+QString FrmMain::typedSeconds() const {
+    return m_txtSek->text();
 }
 
-int FrmMain::spinnerMaximum() const {
-    return m_VScroll1->maximum();
+void FrmMain::setTypedSeconds(const QString& text) {
+    m_txtSek->setText(text);
 }
 
 void FrmMain::endProgram() {

@@ -80,12 +80,10 @@ public:
     void setScore(const Score& score) override;
     bool tagOptionOn() const override;
     void setTagOption(bool on) override;
-    QString secondsText() const override;
-    void setSecondsText(const QString& text) override;
-    int spinnerValue() const override;
-    void setSpinnerValue(int value) override;
-    int spinnerMinimum() const override;
-    int spinnerMaximum() const override;
+    int chosenSeconds() const override;
+    void setChosenSeconds(int seconds) override;
+    QString typedSeconds() const override;
+    void setTypedSeconds(const QString& text) override;
 
     // The info box of imgMic and cmdInfo.
     void showInfoBox();
