@@ -47,6 +47,15 @@ constexpr int kFontStretch = 82;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kParagraph = kCrLf + kCrLf;
 
+// The lower text of the screens after which the player chooses a folder again; endButton is
+// cmdLinks' caption on that screen.
+QString repeatChoiceText(const QString& endButton) {
+    return QStringLiteral(
+               "Bitte wiederhole deine Auswahl mit einem erneuten Klick auf 'Weiter' "
+               "oder wähle '%1'.")
+        .arg(endButton);
+}
+
 QRect twipsRect(int left, int top, int width, int height) {
     return {twips(left), twips(top), twips(width), twips(height)};
 }
@@ -408,9 +417,7 @@ void FrmMain::showNoFilesScreen() {
     m_lblOben->setText(
         QStringLiteral("In dem ausgewählten Ordner bzw. seinen Unterordnern "
                        "befinden sich keine MP3-Dateien."));
-    m_lblUnten->setText(
-        QStringLiteral("Bitte wiederhole deine Auswahl mit einem erneuten Klick "
-                       "auf 'Weiter' oder wähle 'Abbrechen'."));
+    m_lblUnten->setText(repeatChoiceText(QStringLiteral("Abbrechen")));
     m_cmdLinks->setText(QStringLiteral("&Abbrechen"));
     m_cmdRechts->setFocus();
     setMousePointer(Pointer::Default);
@@ -420,9 +427,7 @@ void FrmMain::showSearchCancelledScreen() {
     m_lblHead->setText(QStringLiteral("Suche abgebrochen"));
     m_lblOben->setText(
         QStringLiteral("Du hast keinen Ordner ausgewählt bzw. die Ordnerauswahl abgebrochen!"));
-    m_lblUnten->setText(
-        QStringLiteral("Bitte wiederhole deine Auswahl mit einem erneuten Klick "
-                       "auf 'Weiter' oder wähle 'Beenden'."));
+    m_lblUnten->setText(repeatChoiceText(QStringLiteral("Beenden")));
     m_cmdLinks->setText(QStringLiteral("&Beenden"));
 }
 
@@ -433,9 +438,7 @@ void FrmMain::showListNotCreatedScreen(const QString& indexPath, const QString& 
                                       "Bitte starte das Spiel in einem Ordner, in dem es "
                                       "schreiben darf.")
                            .arg(indexPath, reason));
-    m_lblUnten->setText(
-        QStringLiteral("Bitte wiederhole deine Auswahl mit einem erneuten Klick "
-                       "auf 'Weiter' oder wähle 'Beenden'."));
+    m_lblUnten->setText(repeatChoiceText(QStringLiteral("Beenden")));
     m_cmdLinks->setText(QStringLiteral("&Beenden"));
     m_cmdRechts->setFocus();
     setMousePointer(Pointer::Default);

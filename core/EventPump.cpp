@@ -14,7 +14,7 @@ EventPump::EventPump() {
 
 void EventPump::serveOnce(double longestSleepSec) {
     if (!(longestSleepSec > 0.0)) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        serveQueued();
         return;
     }
     // Rounded up, so the pass that wakes for the end of a wait finds its time over.
@@ -22,4 +22,8 @@ void EventPump::serveOnce(double longestSleepSec) {
     m_wakeUp.start(ms < INT_MAX ? static_cast<int>(ms) : INT_MAX);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     m_wakeUp.stop();
+}
+
+void EventPump::serveQueued() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -28,6 +28,9 @@
 
 namespace {
 
+// A round that finds nothing to play gives up after 50 restarts, once a second of them has passed.
+constexpr int kPromisedRestarts = 50;
+
 // The draw that gives line z of n lines.
 double lineDraw(int z, int n) {
     return (z - 0.5) / n;
@@ -466,7 +469,7 @@ TEST_P(GiveUpTest, RestartsStopAfterFiftyAndLeaveTheScreenOfBefore) {
 
     fx.clickRechts();
 
-    EXPECT_EQ(fx.random.draws - draws, (1 + RoundController::kMaxRestarts) * 4);
+    EXPECT_EQ(fx.random.draws - draws, (1 + kPromisedRestarts) * 4);
     ASSERT_EQ(fx.boxes.shown.size(), 1u);
     const RecordingMessageBoxes::Shown& box = fx.boxes.shown[0];
     EXPECT_EQ(box.style, BoxStyle::Warning);
@@ -598,7 +601,7 @@ TEST_F(RoundControllerTest, RestartsGoOnForASecondBeforeGivingUp) {
     // Restarts that take 1/64 s each: the bound of 50 is reached before the second is over.
     fx.clock.step = 1.0 / 64;
     constexpr int kRestartsInASecond = 64;
-    static_assert(kRestartsInASecond > RoundController::kMaxRestarts);
+    static_assert(kRestartsInASecond > kPromisedRestarts);
     for (int attempt = 0; attempt < 70; ++attempt) {
         scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
     }

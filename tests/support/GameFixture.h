@@ -96,7 +96,7 @@ public:
                      const TagContent& tags = {}) {
         return makeToneMp3(folder(), name, tone, tags).string();
     }
-    // The same for a WAV, FLAC or Ogg song, whatever its name says.
+    // The same for a song of any other kind the fixtures make, whatever its name says.
     std::string song(const std::string& name, SoundFileKind kind, const ToneShape& tone,
                      const std::string& artist, const std::string& title) {
         return makeToneSoundFile(folder(), name, kind, tone, artist, title).string();
