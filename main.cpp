@@ -1,6 +1,12 @@
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +26,7 @@
 #include "quiz/Game.h"
 #include "search/SongSearch.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/PaintTime.h"
 #include "widgets/ToolkitTexts.h"
 
 // Only the benchmark's build of the game plays as recorded: it weighs what matching costs.
@@ -29,7 +36,9 @@ constexpr auto kLoudness = MediaPlayer::Loudness::AsRecorded;
 constexpr auto kLoudness = MediaPlayer::Loudness::Matched;
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+int runGame(int argc, char** argv) {
     installExitOnSignals();
     const auto arguments = [&argc, argv] {
         return std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1));
@@ -68,7 +77,31 @@ int main(int argc, char** argv) {
     Game game({form, mp1, id3, index, random, clock, pump, showFolderChooser});
 
     form.show();
-    // The sound server makes its stream while the player reads the first screen.
-    mp1.prepareOutput();
+    // The sound server makes its stream, the decoders start-up left out load and the index's
+    // lines are read while the player reads the first screen, once it is drawn: loading a library
+    // holds the loader's lock, which drawing the first frame may wait for.
+    runAfterFirstPaint(&form, [&] {
+        mp1.prepareOutput();
+        MediaPlayer::loadDecodersAhead();
+        index.readAhead();
+    });
     return app->exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // glibc gives each thread that meets a busy arena one of its own, reserving 64 MB of address
+    // space each: the window's thread keeps the main one, the others share a second.
+    mallopt(M_ARENA_MAX, 2);
+#endif
+    try {
+        return runGame(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Out of memory outside the quiz's handlers (starting up, the folder chooser, the
+        // search): told on the error output, and the game ends at once.
+        std::fprintf(stderr, "TonLotto: %s\n", Game::kOutOfMemoryText);
+        std::_Exit(1);
+    }
 }

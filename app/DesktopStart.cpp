@@ -264,6 +264,12 @@ std::unique_ptr<QApplication> createApplication(int& argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("TonLotto"));
     QGuiApplication::setDesktopFileName(QStringLiteral(TONLOTTO_APP_ID));
 
+    // Qt hands each window's picture to the X server through shared memory, which takes a file
+    // handle whenever a window is made or grows; with none left (a low limit, songs held open) a
+    // message box would show its title bar over nothing. Plain requests need no handle.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     std::unique_ptr<QApplication> app;
     {
         const HeldErrorOutput heldOutput(state);

@@ -28,6 +28,7 @@
 #include "widgets/CounterLabel.h"
 #include "widgets/LiteralCaption.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/PaintTime.h"
 #include "widgets/Pictures.h"
 #include "widgets/SpinnerScrollBar.h"
 #include "widgets/Twips.h"
@@ -164,7 +165,8 @@ void FrmMain::buildControls() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("TonLotto  V" TONLOTTO_VERSION));
-    setWindowIcon(Pictures::windowIcon());
+    // The window system asks for the icon's sizes as soon as the window has one.
+    runAfterFirstPaint(this, [this] { setWindowIcon(Pictures::windowIcon()); });
     setFixedSize(twips(7155), twips(5055));
     setFont(formFont());
     setSizeGripEnabled(false);
@@ -218,9 +220,7 @@ void FrmMain::buildControls() {
     setBandColours(m_lblHead);
     auto* mic = place(new ClickableLabel(m_Frame1), QStringLiteral("imgMic"),
                       twipsRect(240, 285, 480, 480));
-    // Drawn for the densest screen, so the pictures stay sharp on every one.
-    const qreal density = qApp->devicePixelRatio();
-    mic->setPixmap(Pictures::microphone(density));
+    drawPictureWhenPainted(mic, Pictures::microphone);
     mic->setToolTip(QStringLiteral("Info über..."));
     connect(mic, &ClickableLabel::clicked, this, &FrmMain::showInfoBox);
     m_imgMic = mic;
@@ -246,7 +246,7 @@ void FrmMain::buildControls() {
     colourScoreCaptions();
 
     m_imgLogo = place(new QLabel(this), QStringLiteral("imgLogo"), twipsRect(0, 840, 1800, 3420));
-    m_imgLogo->setPixmap(Pictures::logo(density));
+    drawPictureWhenPainted(m_imgLogo, Pictures::logo);
     m_imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_lblUnten = makeLabel(this, "lblUnten", twipsRect(2040, 2828, 4815, 735),
@@ -431,15 +431,41 @@ void FrmMain::showSearchCancelledScreen() {
     m_cmdLinks->setText(QStringLiteral("&Beenden"));
 }
 
-void FrmMain::showListNotCreatedScreen(const QString& indexPath, const QString& reason) {
+void FrmMain::showListNotCreatedScreen(const QString& indexPath, const QString& reason,
+                                       ListLoss loss) {
     m_cmdRechts->setEnabled(true);
     m_lblHead->setText(QStringLiteral("Liste nicht angelegt"));
-    m_lblOben->setText(QStringLiteral("Die Liste der Songs konnte nicht angelegt werden: %1 (%2). "
-                                      "Bitte starte das Spiel in einem Ordner, in dem es "
-                                      "schreiben darf.")
-                           .arg(indexPath, reason));
-    m_lblUnten->setText(repeatChoiceText(QStringLiteral("Beenden")));
+    if (loss == ListLoss::NotCreated) {
+        // The list lies in the folder the game was started in: no other music folder helps.
+        m_lblOben->setText(QStringLiteral("Die Liste der Songs konnte nicht angelegt werden: %1 "
+                                          "(%2). Das Spiel legt sie in dem Ordner an, in dem es "
+                                          "gestartet wurde.")
+                               .arg(indexPath, reason));
+        m_lblUnten->setText(
+            QStringLiteral("Bitte wähle 'Beenden' und starte das Spiel in einem "
+                           "Ordner, in dem es schreiben darf."));
+    } else {
+        m_lblOben->setText(QStringLiteral("Die Liste der Songs konnte nicht vollständig angelegt "
+                                          "werden: %1 (%2). Die unvollständige Liste wurde "
+                                          "entfernt.")
+                               .arg(indexPath, reason));
+        m_lblUnten->setText(repeatChoiceText(QStringLiteral("Beenden")));
+    }
     m_cmdLinks->setText(QStringLiteral("&Beenden"));
+    m_cmdRechts->setFocus();
+    setMousePointer(Pointer::Default);
+}
+
+void FrmMain::showListBusyScreen(const QString& indexPath) {
+    m_cmdRechts->setEnabled(true);
+    m_lblHead->setText(QStringLiteral("Liste wird schon angelegt"));
+    m_lblOben->setText(QStringLiteral("Ein anderes TonLotto legt die Liste der Songs in diesem "
+                                      "Ordner gerade an: %1")
+                           .arg(indexPath) +
+                       kParagraph +
+                       QStringLiteral("Deine Auswahl ändert sie nicht; gespielt wird aus dieser "
+                                      "Liste."));
+    m_lblUnten->setText(QStringLiteral("Bitte klicke auf 'Weiter', wenn es losgehen kann..."));
     m_cmdRechts->setFocus();
     setMousePointer(Pointer::Default);
 }

@@ -58,7 +58,9 @@ public:
     // List not created (the listing could not create or write the index at indexPath, for the
     // system's reason): headline, texts, cmdLinks "&Beenden", cmdRechts enabled and focused,
     // default pointer.
-    void showListNotCreatedScreen(const QString& indexPath, const QString& reason) override;
+    void showListNotCreatedScreen(const QString& indexPath, const QString& reason,
+                                  ListLoss loss) override;
+    void showListBusyScreen(const QString& indexPath) override;
     // Quiz: headline, lower text, cmdLinks and cmdRechts captions, the answer buttons enabled,
     // the round's controls shown, lblUnten raised to top 2723 twips, lblR and lblF shown.
     void showQuizScreen() override;
@@ -89,7 +91,7 @@ public:
     void showInfoBox();
 
     // The Click handler of cmdLinks: ends the program at once, exit status 0, no clean-up.
-    void endProgram();
+    void endProgram() override;
     // Tests replace what ending the program does.
     void setExitAction(std::function<void()> action);
 

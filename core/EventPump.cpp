@@ -17,6 +17,10 @@ void EventPump::serveOnce(double longestSleepSec) {
         serveQueued();
         return;
     }
+    if (std::isinf(longestSleepSec)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        return;
+    }
     // Rounded up, so the pass that wakes for the end of a wait finds its time over.
     const double ms = std::ceil(longestSleepSec * 1000.0);
     m_wakeUp.start(ms < INT_MAX ? static_cast<int>(ms) : INT_MAX);

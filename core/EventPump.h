@@ -3,9 +3,9 @@
 #include <QTimer>
 
 // The quiz's and the search's passes over the window's events. One pass of a wait serves the
-// pending events, sleeping until one arrives or until `longestSleepSec` has passed. A wait hands in
-// the time it has left, so it wakes for an event or for its own end, never on a short period of its
-// own.
+// pending events, sleeping until one arrives or until `longestSleepSec` has passed (infinity: until
+// an event arrives). A wait hands in the time it has left, so it wakes for an event or for its own
+// end, never on a short period of its own.
 class EventPump {
 public:
     EventPump();

@@ -18,7 +18,8 @@ struct WaitPass {
 
 // The game's timed wait: serves the window's events pass after pass and reads the clock after
 // each, until lengthSec have gone by as `end` counts them; at least one pass. A pass sleeps until
-// an event comes or the time is up, never on a period of its own, except while held: then it
-// sleeps at most heldPassSec, since the time after a hold counts from the last pass that saw it.
+// an event comes or the time is up, never on a period of its own. While held, only an event can
+// end the hold, so a pass sleeps until one comes; the pass that serves the release still saw the
+// hold, so the time after a hold counts from its end, the moment the hold was last seen.
 void timedWait(Clock& clock, EventPump& pump, double lengthSec, WaitEnd end,
-               const std::function<WaitPass()>& afterPass = {}, double heldPassSec = 0.0);
+               const std::function<WaitPass()>& afterPass = {});

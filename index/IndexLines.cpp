@@ -150,6 +150,13 @@ void IndexLines::forget() {
     m_tail.clear();
 }
 
+void IndexLines::takeReadOf(IndexLines&& other) {
+    m_table = std::move(other.m_table);
+    m_identity = std::move(other.m_identity);
+    m_head = std::move(other.m_head);
+    m_tail = std::move(other.m_tail);
+}
+
 std::optional<std::string> IndexLines::line(const ReadOnlyFile& file, std::int64_t line) {
     for (bool again = false;; again = true) {
         if (m_table.count() == 0) {

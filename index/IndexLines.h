@@ -34,6 +34,10 @@ public:
     // Forgets the table, so the next update reads the file anew.
     void forget();
 
+    // Takes over what `other` read (its table and what it knows of the file), keeping this one's
+    // whileReading.
+    void takeReadOf(IndexLines&& other);
+
     std::int64_t count() const { return m_table.count(); }
 
     // The bytes of line `line` (0 for the first) without its line end; of the last line when the

@@ -10,9 +10,12 @@
 #include <system_error>
 #include <thread>
 
-// Writes the index file, whole lines each ended by CR LF. The file is created anew (an old one
-// truncated) by the constructor. Lines are collected and written whole and at least every 50 ms,
-// so a reader of the growing file meets at most one line still being written, and a line found
+#include <sys/types.h>
+
+// Writes the index file, whole lines each ended by CR LF. The constructor claims the file for this
+// writer (IndexLock) and then empties it, or creates it. When a write fails (a full disk), the file
+// is cut back to its last whole line. Lines are collected and written whole and at least every 50
+// ms, so a reader of the growing file meets at most one line still being written, and a line found
 // during a slow stretch of the walk still reaches the file soon. Writing never holds up the walk
 // for long and never collects more than a bounded amount of text.
 class IndexWriter {
@@ -21,7 +24,8 @@ public:
     // which then has to call it often (an empty block will do) to keep the 50 ms.
     enum class Flushing { byOwnThread, byCaller };
 
-    // Throws std::system_error with the system's reason when the file cannot be created.
+    // Throws std::system_error with the system's reason when the file cannot be created, and
+    // with std::errc::device_or_resource_busy when another listing holds it (left as it is).
     explicit IndexWriter(const std::filesystem::path& file,
                          Flushing flushing = Flushing::byOwnThread);
     ~IndexWriter();
@@ -38,9 +42,11 @@ public:
 private:
     void writeLoop(std::stop_token stop);
     void writeAll(std::string_view bytes);
+    void cutToWholeLines(std::string_view writtenOfBatch);
 
     const Flushing m_flushing;
-    int m_descriptor;  // -1 once closed
+    int m_descriptor;        // -1 once closed
+    off_t m_wholeBytes = 0;  // the file's length: whole lines only
     std::mutex m_mutex;
     std::condition_variable_any m_wake;  // the writer: a full batch or the end
     std::condition_variable m_room;      // the walk: the batch has been taken

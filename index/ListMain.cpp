@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kIndexFailed = 1;
 constexpr int kBadArguments = 2;
+constexpr int kIndexBusy = 3;
 
 }  // namespace
 
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
     if (const std::error_code failure =
             writeIndexListing(listing.folder, SongIndex::kFileName, std::cerr)) {
         report.send(failure);
-        return kIndexFailed;
+        // Another listing holds the index: it is left to that one, untouched.
+        return failure == std::errc::device_or_resource_busy ? kIndexBusy : kIndexFailed;
     }
     return 0;
 }

@@ -113,7 +113,8 @@ std::string_view usage() {
            "                 error number as decimal text to the socket FD\n"
            "  --help         show this text\n"
            "\n"
-           "Exit status: 0 listed, 1 the index could not be created or written, 2 bad arguments.\n";
+           "Exit status: 0 listed, 1 the index could not be created or written, 2 bad arguments,\n"
+           "3 another listing is writing the index (it is left to that one).\n";
 }
 
 std::string toHex(std::string_view bytes) {

@@ -1,8 +1,11 @@
 #include "index/SongIndex.h"
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <system_error>
 
+#include "index/IndexLock.h"
 #include "index/ReadableName.h"
 
 namespace {
@@ -93,7 +96,37 @@ std::string candidatePath(const std::string& line) {
 SongIndex::SongIndex(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
 void SongIndex::setWhileReading(std::function<void()> whileReading) {
+    m_whileReading = whileReading;
     m_lines.setWhileReading(std::move(whileReading));
+}
+
+void SongIndex::readAhead() {
+    if (m_readAhead.valid()) {
+        return;
+    }
+    m_readAhead = std::async(std::launch::async, [this] {
+        IndexLines lines;
+        try {
+            const ReadOnlyFile reader = openIndex(locate());
+            lines.update(reader);
+        } catch (const std::exception&) {
+            lines.forget();
+        }
+        return lines;
+    });
+}
+
+void SongIndex::takeReadAhead() const {
+    if (!m_readAhead.valid()) {
+        return;
+    }
+    constexpr std::chrono::milliseconds kWhileReadingStep{20};
+    while (m_readAhead.wait_for(kWhileReadingStep) != std::future_status::ready) {
+        if (m_whileReading) {
+            m_whileReading();
+        }
+    }
+    m_lines.takeReadOf(m_readAhead.get());
 }
 
 fs::path SongIndex::locate() const {
@@ -127,6 +160,7 @@ fs::path SongIndex::locate() const {
 }
 
 std::optional<std::int64_t> SongIndex::ZaehleTitel() const {
+    takeReadAhead();
     const fs::path file = readingIndex(m_folder / kFileName, [this] { return locate(); });
     ReadOnlyFile reader = readingIndex(file, [&file] { return openIndex(file); });
     const std::int64_t count = readingIndex(file, [this, &reader] {
@@ -139,7 +173,15 @@ std::optional<std::int64_t> SongIndex::ZaehleTitel() const {
     });
     if (count == 0) {
         m_lines.forget();
-        fs::remove(file);
+        if (IndexLock::isClaimed(file)) {
+            throw IndexBeingWrittenError(
+                file, std::system_error(std::make_error_code(std::errc::device_or_resource_busy),
+                                        "Die Titelliste wird noch geschrieben"));
+        }
+        std::error_code error;
+        if (!fs::remove(file, error) && error) {
+            throw UndeletableIndexError(file, std::system_error(error, "Löschen der Titelliste"));
+        }
         return std::nullopt;
     }
     return count;
@@ -150,6 +192,7 @@ std::string SongIndex::ZieheTitel(std::int64_t n, PreviousNumber& previous,
     if (n < 1) {
         throw std::invalid_argument("ZieheTitel: a count of at least 1 is needed");
     }
+    takeReadAhead();
     const fs::path file = readingIndex(m_folder / kFileName, [this] { return locate(); });
     ReadOnlyFile reader = readingIndex(file, [&file] { return openIndex(file); });
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,18 +19,38 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The index is there but cannot be found, opened or read (a folder in its place, no right to
-// read it): the path it was looked for under and the system's reason. No restart of the round
-// can mend it, so the round controller tells the player.
-class UnreadableIndexError final : public std::system_error {
+// A failure of the index file that no restart of the round can mend: the path it was looked for
+// under and the system's reason. The round controller tells the player.
+class IndexFileError : public std::system_error {
 public:
-    UnreadableIndexError(std::filesystem::path file, const std::system_error& failure)
+    IndexFileError(std::filesystem::path file, const std::system_error& failure)
         : std::system_error(failure), m_file(std::move(file)) {}
 
     const std::filesystem::path& file() const { return m_file; }
 
 private:
     std::filesystem::path m_file;
+};
+
+// The index is there but cannot be found, opened or read (a folder in its place, no right to
+// read it).
+class UnreadableIndexError final : public IndexFileError {
+public:
+    using IndexFileError::IndexFileError;
+};
+
+// The index is empty and cannot be deleted (no right to change the folder it lies in): every
+// count would find it again.
+class UndeletableIndexError final : public IndexFileError {
+public:
+    using IndexFileError::IndexFileError;
+};
+
+// The index is empty while a listing is still writing it (IndexLock): it is not deleted, since
+// the listing's lines would go into a file nobody finds; a later count will find them.
+class IndexBeingWrittenError final : public IndexFileError {
+public:
+    using IndexFileError::IndexFileError;
 };
 
 // The line number drawn last, carried through one run of the round controller (restarts
@@ -49,8 +70,8 @@ struct PreviousNumber {
 //
 // Only a regular file is read, and opening it never waits (a FIFO under its name is a failure).
 // Failures: MissingIndexError when no variant is there; UnreadableIndexError when one is there but
-// cannot be opened or read; a failure to delete an empty index is a std::system_error with the
-// system's reason.
+// cannot be opened or read; UndeletableIndexError when an empty index cannot be deleted;
+// IndexBeingWrittenError when it is empty and a listing holds it.
 class SongIndex {
 public:
     static constexpr std::string_view kFileName = "TonLotto.idx";
@@ -61,6 +82,13 @@ public:
     // is read, so that the caller keeps its window answering during the first read of a huge
     // index.
     void setWhileReading(std::function<void()> whileReading);
+
+    // Reads the index's line table on a thread of its own, when the index is there, so that the
+    // first count finds it read (and waits for it, running whileReading, should it still be
+    // reading). That count checks the table against the file as every operation does: a file
+    // changed meanwhile is read on or anew. A failure here is no failure of the index: the
+    // operations meet it again themselves.
+    void readAhead();
 
     // The index's path under whatever letter case it has on disk; MissingIndexError when absent.
     std::filesystem::path locate() const;
@@ -82,11 +110,17 @@ public:
                            const std::function<double()>& random) const;
 
 private:
+    // Adopts what readAhead read, once it is done.
+    void takeReadAhead() const;
+
     std::filesystem::path m_folder;
+    std::function<void()> m_whileReading;
     // What the index held at the last operation; a cache that only makes the operations faster.
     mutable IndexLines m_lines;
     // The bytes of the line read last by any operation, standing in for a line that has vanished.
     mutable std::string m_lineReadLast;
+    // Last, so that it is waited for before anything it reads from goes.
+    mutable std::future<IndexLines> m_readAhead;
 };
 
 // A line's bytes as text (UTF-8): a valid UTF-8 line stays byte for byte; any other line is

@@ -6,12 +6,8 @@
 #include <memory>
 #include <string_view>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 #include "AudioStream.h"
-#include "AvioFile.h"
+#include "FfmpegModule.h"
 #include "SongFile.h"
 
 namespace {
@@ -85,18 +81,16 @@ SniffedAudio sniffAudio(std::FILE* file) {
     SniffedAudio audio;
     audio.audioStart = leadingTagsLength(file);
     try {
-        const AvioFile source(file, audio.audioStart);
-        const AVInputFormat* format = nullptr;
-        if (av_probe_input_buffer2(source.context(), &format, "", nullptr, 0, kMaxProbeBytes) < 0 ||
-            format == nullptr) {
+        const std::string demuxer = ffmpegModule().probe(file, audio.audioStart, kMaxProbeBytes);
+        if (demuxer.empty()) {
             return audio;
         }
-        audio.container = containerNamed(format->name);
+        audio.container = containerNamed(demuxer);
         if (audio.container != AudioContainer::Mpeg) {
-            audio.demuxer = format->name;
+            audio.demuxer = demuxer;
         }
     } catch (const std::runtime_error&) {
-        // Unreadable: the MPEG decoder says so.
+        // Unreadable, or no FFmpeg to ask: the MPEG decoder says whether it plays.
     }
     return audio;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "AudioFormat.h"
 
 class AudioSource;
@@ -37,9 +35,4 @@ public:
     // device silently, without pulling, so the clip sounds at once. Undone by itself when no
     // clip resumes soon. Never blocks and never throws.
     virtual void warmUp() {}
-
-    // Called now and then, on the calling thread, while a call waits on a device that is slow to
-    // answer, so that the caller can keep its window painted. An output that never waits on its
-    // device does not call it.
-    virtual void setWaitingHandler(std::function<void()> /*handler*/) {}
 };

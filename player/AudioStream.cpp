@@ -1,15 +1,9 @@
 #include "AudioStream.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <numeric>
 #include <string>
-
-#include "AudioContainer.h"
-#include "FfmpegStream.h"
-#include "Mp3Stream.h"
-#include "SongFile.h"
 
 std::size_t AudioStream::read(float* out, std::size_t frames) {
     const auto channels = static_cast<std::size_t>(m_format.channels);
@@ -77,16 +71,4 @@ void AudioStream::mixToMono(const float* frames, std::size_t count, int channels
         const float* frame = frames + f * wide;
         out[f] = std::accumulate(frame, frame + wide, 0.0F) / static_cast<float>(channels);
     }
-}
-
-std::unique_ptr<AudioStream> openAudioStream(const std::string& path) {
-    AudioStream::File file(openSongFile(path));
-    if (!file) {
-        throw AudioStream::notPlayable(path, std::strerror(errno));
-    }
-    const SniffedAudio audio = sniffAudio(file.get());
-    if (audio.container == AudioContainer::Mpeg) {
-        return std::make_unique<Mp3Stream>(path, std::move(file));
-    }
-    return std::make_unique<FfmpegStream>(path, std::move(file), audio);
 }

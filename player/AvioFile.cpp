@@ -1,5 +1,6 @@
 #include "AvioFile.h"
 
+#include <new>
 #include <stdexcept>
 
 extern "C" {
@@ -37,7 +38,8 @@ AvioFile::AvioFile(std::FILE* file, std::int64_t start) : m_file(file), m_start(
     }
     if (m_context == nullptr) {
         av_free(buffer);
-        throw std::runtime_error("kein Speicher für den Decoder");
+        // Out of memory, like any allocation that fails: no round can start over on it.
+        throw std::bad_alloc();
     }
 }
 

@@ -108,6 +108,7 @@ std::runtime_error unreadableTags(const std::string& path) {
 std::unique_ptr<TagLib::FileStream> songStream(const std::string& path) {
     const int descriptor = openSongDescriptor(path);
     if (descriptor < 0) {
+        throwIfNoSongOpens(errno, path);
         throw unreadableTags(path);
     }
     // The stream owns the descriptor from here on.

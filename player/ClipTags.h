@@ -18,6 +18,8 @@ struct ClipTags {
     QString author;
     QString title;
 
-    // Throws std::runtime_error when the file cannot be opened for its tags.
+    // Throws std::runtime_error when the file cannot be opened for its tags: NoSongOpens
+    // (SongFile.h) when the system opens no file at all now, which is the reader's failure, not
+    // the file's.
     static ClipTags read(const std::string& path);
 };

@@ -1,12 +1,14 @@
 #include "MediaPlayer.h"
 
 #include <cmath>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
 #include "AudioOutput.h"
 #include "AudioStream.h"
 #include "ClipTags.h"
+#include "FfmpegModule.h"
 #include "PlaybackWorker.h"
 
 namespace {
@@ -50,6 +52,9 @@ bool MediaPlayer::Impl::onOutput(const std::function<void()>& step) {
         step();
         outputFailed = false;
         return true;
+    } catch (const std::bad_alloc&) {
+        // Out of memory is no failure of the step: the game ends (Game).
+        throw;
     } catch (const std::exception& failure) {
         const bool told = outputFailed;
         outputFailed = true;
@@ -134,6 +139,9 @@ void MediaPlayer::play() {
         d.worker = std::make_unique<PlaybackWorker>(d.loudness == Loudness::Matched);
         d.worker->setTempo(d.rate);
     }
+    if (d.worker->outOfMemory()) {
+        throw std::bad_alloc();
+    }
     if (d.pendingClip) {
         // The halted output pulls nothing, so the clip is decoded while the output opens (a sound
         // server may take milliseconds to make its stream) and the first stretch is ready when
@@ -178,6 +186,10 @@ void MediaPlayer::prepareOutput() {
     m_impl->output->prepare(m_impl->likelyFormat);
 }
 
+void MediaPlayer::loadDecodersAhead() {
+    loadFfmpegModuleAhead();
+}
+
 void MediaPlayer::warmUpOutput() {
     Impl& d = *m_impl;
     // After an outage the output connects anew.
@@ -187,8 +199,4 @@ void MediaPlayer::warmUpOutput() {
 
 void MediaPlayer::setOutputFailureHandler(std::function<void(const QString& reason)> handler) {
     m_impl->outputFailureHandler = std::move(handler);
-}
-
-void MediaPlayer::setOutputWaitingHandler(std::function<void()> handler) {
-    m_impl->output->setWaitingHandler(std::move(handler));
 }

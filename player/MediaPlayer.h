@@ -49,6 +49,7 @@ public:
     void setRate(double rate);
 
     // Returns at once; the clip sounds on. After halt() it continues from the halted point.
+    // Throws std::bad_alloc once memory ran out while a clip was decoded.
     void play();
     // Silences at once; harmless at any time, also before any clip was loaded.
     void halt();
@@ -60,6 +61,9 @@ public:
     // Gets the sound output ready for a clip without waiting for it, so that the first snippet
     // starts as fast as the later ones. Failures show at the first play().
     void prepareOutput();
+    // Loads on a thread of its own the decoders that start-up left out (every format but MPEG
+    // audio is read through FFmpeg's libraries), so that the first clip finds them loaded.
+    static void loadDecodersAhead();
     // A snippet is about to be played (the player pressed the button that starts a round): wakes
     // the sound output silently, so that the snippet sounds at once.
     void warmUpOutput();
@@ -68,10 +72,6 @@ public:
     // outage: the player goes on silently, tries the output again at each new clip, and calls
     // the handler again only after the output had worked once more.
     void setOutputFailureHandler(std::function<void(const QString& reason)> handler);
-
-    // Called now and then while a call waits on a sound output that is slow to answer (a
-    // frozen sound server), on the calling thread.
-    void setOutputWaitingHandler(std::function<void()> handler);
 
 private:
     struct Impl;

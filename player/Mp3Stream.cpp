@@ -35,9 +35,11 @@ Mp3Stream::Mp3Stream(const std::string& path, File file) : m_file(std::move(file
                                  mpg123_plain_strerror(error) + ").");
     }
     // libmpg123's own guards for the whole stream: no resync past a bad frame, no frames of
-    // another MPEG stream stitched on.
+    // another MPEG stream stitched on. An ID3v2 tag is only skipped: the tag reader reads it, and
+    // libmpg123's own parse of one costs time that grows with the square of its frames.
     mpg123_param(m_handle, MPG123_ADD_FLAGS,
-                 MPG123_QUIET | MPG123_FORCE_FLOAT | MPG123_NO_RESYNC | MPG123_NO_FRANKENSTEIN,
+                 MPG123_QUIET | MPG123_FORCE_FLOAT | MPG123_NO_RESYNC | MPG123_NO_FRANKENSTEIN |
+                     MPG123_SKIP_ID3V2,
                  0.0);
     // Float output in whatever rate and channel count the file has.
     mpg123_format_none(m_handle);

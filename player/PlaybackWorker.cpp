@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 
 #include "AudioStream.h"
 #include "ThreadName.h"
@@ -171,6 +172,10 @@ void PlaybackWorker::setRefilledHandler(std::function<void()> handler) {
     m_refilled = std::move(handler);
 }
 
+bool PlaybackWorker::outOfMemory() const noexcept {
+    return m_outOfMemory.load();
+}
+
 bool PlaybackWorker::drained() const noexcept {
     // The ring is only swapped while the output does not ask.
     return m_drained.load() && (!m_ring || m_ring->freeFrames() == m_ring->capacityFrames());
@@ -186,9 +191,19 @@ void PlaybackWorker::run() {
         }
         m_busy = true;
         lock.unlock();
-        const bool worked = fillOnce();
+        bool worked = false;
+        try {
+            worked = fillOnce();
+        } catch (const std::bad_alloc&) {
+            // The clip ends here; the player tells at its next play.
+            m_outOfMemory.store(true);
+        }
         lock.lock();
         m_busy = false;
+        if (m_outOfMemory.load()) {
+            m_ended = true;
+            m_drained.store(true);
+        }
         m_idle.notify_all();
         if (!worked && m_running && !m_quit) {
             // The ring is full: asleep until the output takes from it or the orders change.

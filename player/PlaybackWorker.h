@@ -40,6 +40,9 @@ public:
     // Waits for the worker's step in progress (a short decode), so it takes effect at once.
     void setTempo(double tempo);
 
+    // Memory ran out while the worker decoded: the clip ended there, and no later one plays.
+    bool outOfMemory() const noexcept;
+
     std::size_t pull(float* out, std::size_t frames) noexcept override;
     bool drained() const noexcept override;
     void setRefilledHandler(std::function<void()> handler) override;
@@ -83,6 +86,7 @@ private:
     std::atomic<unsigned> m_demand{0};
     // The clip has been decoded to its end (or none is loaded).
     std::atomic<bool> m_drained{true};
+    std::atomic<bool> m_outOfMemory{false};
     // Under m_refillMutex, which is held only for a look at them: the output got fewer samples
     // than it asked for and waits to be told of more, and how it is told.
     std::mutex m_refillMutex;

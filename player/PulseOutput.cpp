@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <pulse/pulseaudio.h>
@@ -20,13 +21,12 @@ constexpr pa_usec_t kTargetUsec = 150'000;
 constexpr pa_usec_t kRequestUsec = 40'000;
 // Sound starts as soon as the server holds this much.
 constexpr pa_usec_t kPrebufferUsec = 5'000;
-constexpr auto kAnswerBoundUsec =
-    static_cast<pa_usec_t>(PulseOutput::kAnswerBoundSec * static_cast<double>(PA_USEC_PER_SEC));
-constexpr auto kWarmUsec =
-    static_cast<pa_usec_t>(PulseOutput::kWarmSec * static_cast<double>(PA_USEC_PER_SEC));
-// A server that answers this late is waited for with the waiting handler served in between; one
-// that answers sooner (the usual case) is not, so a click's sound is not held up by painting.
-constexpr pa_usec_t kWaitingSliceUsec = 50'000;
+constexpr auto toUsec(double seconds) {
+    return static_cast<pa_usec_t>(seconds * static_cast<double>(PA_USEC_PER_SEC));
+}
+constexpr pa_usec_t kReadyUsec = toUsec(PulseOutput::kReadySec);
+constexpr pa_usec_t kAnswerBoundUsec = toUsec(PulseOutput::kAnswerBoundSec);
+constexpr pa_usec_t kWarmUsec = toUsec(PulseOutput::kWarmSec);
 
 std::string pulseReason(int error) {
     return std::string(" (PulseAudio: ") + pa_strerror(error) + ")";
@@ -82,55 +82,85 @@ PulseOutput::~PulseOutput() {
     }
 }
 
-void PulseOutput::setWaitingHandler(std::function<void()> handler) {
-    m_waitingHandler = std::move(handler);
-}
-
 void PulseOutput::open(const AudioFormat& format, AudioSource& source) {
-    m_deadlineUsec = pa_rtclock_now() + kAnswerBoundUsec;
-    if (m_loop != nullptr && !connectionAlive()) {
-        // The server went away since the last clip (or is back after a restart): connect anew.
-        shutDown();
-    }
-    if (m_loop == nullptr && !startConnecting()) {
+    if (!connectAnewIfLost(format)) {
         throw std::runtime_error("Die Tonausgabe ließ sich nicht starten (PulseAudio)");
     }
-    awaitConnection();
-    try {
+    std::optional<std::runtime_error> failure;
+    {
         const LoopLock lock(m_loop);
-        openStream(format);
-        if (m_source != &source) {
-            if (m_source != nullptr) {
-                m_source->setRefilledHandler(nullptr);
+        m_preparedFormat = format;
+        // A stream still on its way once connected starts to sound when it is ready.
+        const bool inTime = waitFor([this] {
+            const pa_context_state_t state = pa_context_get_state(m_context);
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+        });
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        if (state != PA_CONTEXT_READY) {
+            // Still connecting: the server is stopped or busy, and the connection goes on in the
+            // background for the next clip.
+            if (!inTime) {
+                throw pulseTimeout();
             }
-            // Runs on the source's thread: only a wake-up of the loop, which then writes.
-            source.setRefilledHandler([signal = m_refilledSignal] { eventfd_write(signal, 1); });
+            failure = pulseFailure("Der Tonserver antwortet nicht", m_context);
+        } else {
+            try {
+                openStream(format);
+            } catch (const std::runtime_error& refused) {
+                failure = refused;
+            }
         }
-        m_source = &source;
-    } catch (const std::runtime_error&) {
-        shutDown();
-        throw;
+        if (!failure) {
+            if (m_source != &source) {
+                if (m_source != nullptr) {
+                    m_source->setRefilledHandler(nullptr);
+                }
+                // Runs on the source's thread: only a wake-up of the loop, which then writes.
+                source.setRefilledHandler(
+                    [signal = m_refilledSignal] { eventfd_write(signal, 1); });
+            }
+            m_source = &source;
+            return;
+        }
     }
+    // Refused: the next open() connects anew.
+    shutDown();
+    throw *failure;
 }
 
-bool PulseOutput::connectionAlive() const {
-    const LoopLock lock(m_loop);
-    return PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context));
-}
-
-void PulseOutput::prepare(const AudioFormat& format) {
-    if (m_loop != nullptr && !connectionAlive()) {
-        shutDown();
+bool PulseOutput::connectAnewIfLost(const AudioFormat& format) {
+    if (m_loop != nullptr) {
+        bool lost = false;
+        {
+            const LoopLock lock(m_loop);
+            lost = connectionLost();
+        }
+        if (lost) {
+            // Gone since the last clip, back after a restart, or stopped: connect anew.
+            shutDown();
+        }
     }
     if (m_loop == nullptr) {
         // Once connected, the context's state callback asks for the stream.
         m_preparedFormat = format;
-        startConnecting();
+        return startConnecting();
+    }
+    return true;
+}
+
+bool PulseOutput::connectionLost() const {
+    return m_stopped || !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context));
+}
+
+void PulseOutput::prepare(const AudioFormat& format) {
+    const bool connecting = m_loop == nullptr;
+    if (!connectAnewIfLost(format) || connecting) {
         return;
     }
     const LoopLock lock(m_loop);
     m_preparedFormat = format;
     if (m_stream == nullptr && pa_context_get_state(m_context) == PA_CONTEXT_READY) {
+        // A refusal shows at open().
         requestStream(format);
     }
 }
@@ -160,18 +190,12 @@ void PulseOutput::coolDown() {
     }
 }
 
-void PulseOutput::corkQuietly(bool cork) {
-    const auto letGo = [](pa_operation* operation) {
-        if (operation != nullptr) {
-            pa_operation_unref(operation);
-        }
-    };
-    if (!cork && m_written) {
+void PulseOutput::corkQuietly(bool corked) {
+    if (!corked && m_written) {
         // What a halted clip left in the server would sound: the warmth is silent.
-        letGo(pa_stream_flush(m_stream, nullptr, nullptr));
-        m_written = false;
+        flush();
     }
-    letGo(pa_stream_cork(m_stream, cork ? 1 : 0, nullptr, nullptr));
+    cork(corked);
 }
 
 void PulseOutput::openStream(const AudioFormat& format) {
@@ -179,34 +203,45 @@ void PulseOutput::openStream(const AudioFormat& format) {
     m_playing = false;
     if (m_stream != nullptr && format == m_format &&
         PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
-        // A stream prepared before may still be on its way.
-        awaitStream();
-        // The last clip's stretch still in the server goes. A flush waits for the server's next
-        // cycle where it runs a graph (PipeWire), so an empty stream is not flushed.
-        if (wasPlaying && !m_warm &&
-            !answered(pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this))) {
-            throw pulseTimeout();
-        }
-        if (m_written) {
-            m_written = false;
-            if (!answered(pa_stream_flush(m_stream, &PulseOutput::onAnswer, this))) {
-                throw pulseTimeout();
+        // The last clip's stretch still in the server goes. A flush is answered only at the next
+        // cycle where the server runs a graph (PipeWire), so an empty stream is not flushed; the
+        // clip's first samples go after it on the same connection, so nothing waits for it.
+        if (streamReady()) {
+            if (wasPlaying && !m_warm) {
+                cork(true);
+            }
+            if (m_written) {
+                flush();
             }
         }
         return;
     }
     dropStream();
-    makeStream(format);
+    if (!requestStream(format)) {
+        throw pulseFailure("Der Tonserver nimmt keinen Ton an", m_context);
+    }
+    // Made within a frame or two as a rule; a stream the server refuses at once is told now,
+    // one that is slower starts to sound once it is ready.
+    waitFor([this] { return pa_stream_get_state(m_stream) != PA_STREAM_CREATING; });
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
+        throw pulseFailure("Der Tonserver nimmt keinen Ton an", m_context);
+    }
 }
 
 bool PulseOutput::startConnecting() {
+    m_stopped = false;
     m_loop = pa_threaded_mainloop_new();
     if (m_loop == nullptr) {
         return false;
     }
     pa_threaded_mainloop_set_name(m_loop, "tonlotto-pulse");
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
-    m_context = pa_context_new_with_proplist(api, "TonLotto", gameProperties().get());
+    // Samples go over the socket: a pool shared with the server would map 64 MB or more of
+    // address space into the game, more than all else it holds, for a stream that carries a few
+    // hundred kilobytes a second.
+    const Properties properties = gameProperties();
+    pa_proplist_sets(properties.get(), PA_PROP_CONTEXT_FORCE_DISABLE_SHM, "yes");
+    m_context = pa_context_new_with_proplist(api, "TonLotto", properties.get());
     if (m_context == nullptr) {
         shutDown();
         return false;
@@ -216,35 +251,13 @@ bool PulseOutput::startConnecting() {
         m_refilledWatch =
             api->io_new(api, m_refilledSignal, PA_IO_EVENT_INPUT, &PulseOutput::onRefilled, this);
     }
-    // A connection refused at once leaves the context failed, which awaitConnection() reports.
+    // A connection refused at once leaves the context failed, which open() reports.
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
         pa_threaded_mainloop_start(m_loop) < 0) {
         shutDown();
         return false;
     }
     return true;
-}
-
-void PulseOutput::awaitConnection() {
-    bool late = false;
-    bool ready = false;
-    {
-        const LoopLock lock(m_loop);
-        late = !waitFor([this] {
-            const pa_context_state_t state = pa_context_get_state(m_context);
-            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-        });
-        ready = pa_context_get_state(m_context) == PA_CONTEXT_READY;
-    }
-    if (!ready) {
-        if (late) {
-            shutDown();
-            throw pulseTimeout();
-        }
-        const std::runtime_error failure = pulseFailure("Der Tonserver antwortet nicht", m_context);
-        shutDown();
-        throw failure;
-    }
 }
 
 bool PulseOutput::requestStream(const AudioFormat& format) {
@@ -271,27 +284,12 @@ bool PulseOutput::requestStream(const AudioFormat& format) {
     // seconds is asked to hold less.
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
-    return pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) >= 0;
-}
-
-void PulseOutput::makeStream(const AudioFormat& format) {
-    if (!requestStream(format)) {
-        throw pulseFailure("Der Tonserver nimmt keinen Ton an", m_context);
+    if (pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+        return false;
     }
-    awaitStream();
-}
-
-void PulseOutput::awaitStream() {
-    const bool inTime = waitFor([this] {
-        const pa_stream_state_t state = pa_stream_get_state(m_stream);
-        return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-    });
-    if (!inTime) {
-        throw pulseTimeout();
-    }
-    if (!streamReady()) {
-        throw pulseFailure("Der Tonserver nimmt keinen Ton an", m_context);
-    }
+    m_streamAskedUsec = pa_rtclock_now();
+    watchAnswers();
+    return true;
 }
 
 bool PulseOutput::streamReady() const {
@@ -303,40 +301,35 @@ void PulseOutput::setPaused(bool paused) {
     if (m_loop == nullptr) {
         return;
     }
-    m_deadlineUsec = pa_rtclock_now() + kAnswerBoundUsec;
-    bool lost = false;
-    {
-        const LoopLock lock(m_loop);
-        if (paused) {
-            if (!m_playing) {
-                // Corked already (or never started): nothing to ask of the server.
-                return;
-            }
-            m_playing = false;
-            if (!streamReady()) {
-                lost = true;
-            } else if (m_warm) {
-                // The stream runs on empty for the clip about to come.
-                m_written = false;
-                lost = !answered(pa_stream_flush(m_stream, &PulseOutput::onAnswer, this));
-            } else {
-                lost = !answered(pa_stream_cork(m_stream, 1, &PulseOutput::onAnswer, this));
-            }
-        } else if (streamReady()) {
-            // Written before the answer is awaited, so the sound starts at once.
-            pa_operation* uncork = pa_stream_cork(m_stream, 0, &PulseOutput::onAnswer, this);
-            m_playing = true;
-            writeWhatFits();
-            lost = !answered(uncork);
+    const LoopLock lock(m_loop);
+    if (paused) {
+        if (!m_playing) {
+            // Corked already (or never started): nothing to ask of the server.
+            return;
         }
-        // A stream that broke before the resume stays silent: the clip ends quietly and the next
-        // open() connects anew.
+        m_playing = false;
+        if (!streamReady()) {
+            return;
+        }
+        if (m_warm) {
+            // The stream runs on empty for the clip about to come.
+            flush();
+        } else {
+            cork(true);
+        }
+        return;
     }
-    if (lost) {
-        shutDown();
-        if (!paused) {
-            throw pulseTimeout();
-        }
+    m_playing = true;
+    // A stream still on its way starts once it is ready; one that broke stays silent: the clip
+    // ends quietly and the next open() connects anew.
+    startIfWanted();
+}
+
+void PulseOutput::startIfWanted() {
+    if (m_playing && streamReady()) {
+        // Written right after the uncork, so the sound starts at once.
+        cork(false);
+        writeWhatFits();
     }
 }
 
@@ -344,40 +337,57 @@ void PulseOutput::discardAhead() {
     if (m_loop == nullptr) {
         return;
     }
-    m_deadlineUsec = pa_rtclock_now() + kAnswerBoundUsec;
-    bool lost = false;
-    {
-        const LoopLock lock(m_loop);
-        if (streamReady()) {
-            pa_operation* flush = pa_stream_flush(m_stream, &PulseOutput::onAnswer, this);
-            m_written = false;
-            writeWhatFits();
-            lost = !answered(flush);
-        }
-    }
-    if (lost) {
-        // The clip ends quietly; the next open() connects anew.
-        shutDown();
+    const LoopLock lock(m_loop);
+    if (streamReady()) {
+        flush();
+        writeWhatFits();
     }
 }
 
-bool PulseOutput::answered(pa_operation* operation) {
+void PulseOutput::cork(bool corked) {
+    ask(pa_stream_cork(m_stream, corked ? 1 : 0, &PulseOutput::onAnswer, this));
+}
+
+void PulseOutput::flush() {
+    m_written = false;
+    ask(pa_stream_flush(m_stream, &PulseOutput::onAnswer, this));
+}
+
+void PulseOutput::ask(pa_operation* operation) {
+    // Refused at once only when the connection broke, which the next open() finds.
     if (operation == nullptr) {
-        return false;
+        return;
     }
-    waitFor([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
-    const pa_operation_state_t state = pa_operation_get_state(operation);
-    if (state == PA_OPERATION_RUNNING) {
-        pa_operation_cancel(operation);
-    }
+    // The context keeps the request until its answer comes or the stream goes.
     pa_operation_unref(operation);
-    return state == PA_OPERATION_DONE;
+    m_unanswered.push_back(pa_rtclock_now());
+    watchAnswers();
+}
+
+void PulseOutput::watchAnswers() {
+    std::uint64_t oldestUsec = m_unanswered.empty() ? 0 : m_unanswered.front();
+    if (m_streamAskedUsec != 0 && (oldestUsec == 0 || m_streamAskedUsec < oldestUsec)) {
+        oldestUsec = m_streamAskedUsec;
+    }
+    if (oldestUsec == 0) {
+        if (m_answerWatch != nullptr) {
+            pa_context_rttime_restart(m_context, m_answerWatch, PA_USEC_INVALID);
+        }
+        return;
+    }
+    const pa_usec_t dueUsec = oldestUsec + kAnswerBoundUsec;
+    if (m_answerWatch == nullptr) {
+        m_answerWatch =
+            pa_context_rttime_new(m_context, dueUsec, &PulseOutput::onAnswerOverdue, this);
+    } else {
+        pa_context_rttime_restart(m_context, m_answerWatch, dueUsec);
+    }
 }
 
 bool PulseOutput::waitFor(const std::function<bool()>& done) {
     // A timed wait of our own: the loop's time events would wake its thread once more after the
     // answer came, while the output is halted.
-    const pa_usec_t startUsec = pa_rtclock_now();
+    const pa_usec_t deadlineUsec = pa_rtclock_now() + kReadyUsec;
     for (;;) {
         {
             const std::lock_guard<std::mutex> answer(m_answerMutex);
@@ -387,21 +397,15 @@ bool PulseOutput::waitFor(const std::function<bool()>& done) {
             return true;
         }
         const pa_usec_t nowUsec = pa_rtclock_now();
-        if (nowUsec >= m_deadlineUsec) {
+        if (nowUsec >= deadlineUsec) {
             return false;
         }
-        const bool slow = nowUsec - startUsec >= kWaitingSliceUsec;
-        const pa_usec_t untilUsec = std::min<pa_usec_t>(
-            slow ? nowUsec + kWaitingSliceUsec : startUsec + kWaitingSliceUsec, m_deadlineUsec);
         // The callbacks that answer run on the loop's thread, which needs the lock.
         pa_threaded_mainloop_unlock(m_loop);
         {
             std::unique_lock<std::mutex> answer(m_answerMutex);
-            m_answerChanged.wait_for(answer, std::chrono::microseconds(untilUsec - nowUsec),
+            m_answerChanged.wait_for(answer, std::chrono::microseconds(deadlineUsec - nowUsec),
                                      [this] { return m_answerCame; });
-        }
-        if (slow && m_waitingHandler) {
-            m_waitingHandler();
         }
         pa_threaded_mainloop_lock(m_loop);
     }
@@ -451,13 +455,16 @@ void PulseOutput::shutDown() {
     {
         const LoopLock lock(m_loop);
         dropStream();
-        if (m_warmthEnd != nullptr) {
-            pa_threaded_mainloop_get_api(m_loop)->time_free(m_warmthEnd);
-            m_warmthEnd = nullptr;
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+        for (pa_time_event** event : {&m_warmthEnd, &m_answerWatch}) {
+            if (*event != nullptr) {
+                api->time_free(*event);
+                *event = nullptr;
+            }
         }
         m_warm = false;
         if (m_refilledWatch != nullptr) {
-            pa_threaded_mainloop_get_api(m_loop)->io_free(m_refilledWatch);
+            api->io_free(m_refilledWatch);
             m_refilledWatch = nullptr;
         }
         disconnect();
@@ -475,6 +482,12 @@ void PulseOutput::dropStream() {
         pa_stream_disconnect(m_stream);
         pa_stream_unref(m_stream);
         m_stream = nullptr;
+    }
+    // The requests on the stream went with it, unanswered.
+    m_unanswered.clear();
+    m_streamAskedUsec = 0;
+    if (m_context != nullptr) {
+        watchAnswers();
     }
     m_written = false;
     m_format = {};
@@ -501,8 +514,16 @@ void PulseOutput::onContextState(pa_context* context, void* self) {
 
 void PulseOutput::onStreamState(pa_stream* stream, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
-    if (pa_stream_get_state(stream) == PA_STREAM_READY && output->m_warm && !output->m_playing) {
-        output->corkQuietly(false);
+    if (pa_stream_get_state(stream) != PA_STREAM_CREATING && output->m_streamAskedUsec != 0) {
+        output->m_streamAskedUsec = 0;
+        output->watchAnswers();
+    }
+    if (pa_stream_get_state(stream) == PA_STREAM_READY) {
+        if (output->m_playing) {
+            output->startIfWanted();
+        } else if (output->m_warm) {
+            output->corkQuietly(false);
+        }
     }
     output->answerCame();
 }
@@ -512,8 +533,22 @@ void PulseOutput::onWarmthOver(pa_mainloop_api* /*api*/, pa_time_event* /*event*
     static_cast<PulseOutput*>(self)->coolDown();
 }
 
+void PulseOutput::onAnswerOverdue(pa_mainloop_api* /*api*/, pa_time_event* /*event*/,
+                                  const timeval* /*when*/, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    // Heard of nothing more since: the clip ends quietly, and the next open() connects anew.
+    output->m_stopped = true;
+    output->m_playing = false;
+    output->answerCame();
+}
+
 void PulseOutput::onAnswer(pa_stream* /*stream*/, int /*success*/, void* self) {
-    static_cast<PulseOutput*>(self)->answerCame();
+    auto* output = static_cast<PulseOutput*>(self);
+    if (!output->m_unanswered.empty()) {
+        output->m_unanswered.pop_front();
+    }
+    output->watchAnswers();
+    output->answerCame();
 }
 
 void PulseOutput::onWritable(pa_stream* /*stream*/, std::size_t /*bytes*/, void* self) {

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -16,8 +17,8 @@ struct pa_operation;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
-// A sound server that is there but did not answer in time (stopped, or too busy): the sound card
-// behind it would hang the same way, so nobody falls back to it.
+// A sound server that is there but does not answer (stopped, or too busy): the sound card behind
+// it would hang the same way, so nobody falls back to it.
 class SoundServerTimeout final : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -36,11 +37,16 @@ public:
 // down. For kWarmSec from then a pause flushes instead of corking, so that the next clip finds the
 // stream running; a stream still without a clip when the warmth ends is corked again.
 //
-// The server may go away, come back or freeze at any time. No call waits on it for longer than
-// kAnswerBoundSec: what does not answer by then counts as a lost connection. A lost connection ends
-// the clip quietly, and the next open() connects anew.
+// The server may go away, come back or freeze at any time. Connecting and making a stream run on
+// the event thread; no call waits on the server for longer than kReadySec, and none waits for the
+// answer to a cork or a flush. A server that leaves a request unanswered for kAnswerBoundSec counts
+// as stopped, like a lost connection: the clip ends quietly, and the next open() connects anew. A
+// connection that is not ready by the end of open()'s wait goes on in the background, so a server
+// that answers again (or comes up late) is heard from the next clip on.
 class PulseOutput final : public AudioOutput {
 public:
+    // Two frames of the window: the longest a call waits for the connection and the stream.
+    static constexpr double kReadySec = 0.03;
     static constexpr double kAnswerBoundSec = 1.5;
     // Longer than a press of a button and the round it starts.
     static constexpr double kWarmSec = 1.0;
@@ -55,7 +61,6 @@ public:
     void discardAhead() override;
     void prepare(const AudioFormat& format) override;
     void warmUp() override;
-    void setWaitingHandler(std::function<void()> handler) override;
 
 private:
     static void onContextState(pa_context* context, void* self);
@@ -65,33 +70,38 @@ private:
                            pa_io_event_flags_t events, void* self);
     static void onWarmthOver(pa_mainloop_api* api, pa_time_event* event, const timeval* when,
                              void* self);
+    static void onAnswerOverdue(pa_mainloop_api* api, pa_time_event* event, const timeval* when,
+                                void* self);
     static void onAnswer(pa_stream* stream, int success, void* self);
 
+    // A connection that broke or stopped answering is dropped, and none is started anew: then a
+    // new one is started without waiting for it. False when libpulse could not even start.
+    bool connectAnewIfLost(const AudioFormat& format);
     // Starts the loop's thread and the connection without waiting for it; false when libpulse
     // could not even start.
     bool startConnecting();
-    // Waits for the connection started; throws when it failed or did not come in time.
-    void awaitConnection();
-    // Connected, or still on the way there.
-    bool connectionAlive() const;
     // Drops the stream and the connection and ends the loop's thread.
     void shutDown();
     // The lock is held for these.
+    bool connectionLost() const;
     void openStream(const AudioFormat& format);
     // Asks the server for a corked stream in `format` without waiting; false when it refused at
     // once.
     bool requestStream(const AudioFormat& format);
-    void makeStream(const AudioFormat& format);
-    void awaitStream();
     bool streamReady() const;
-    // Uncorks (dropping what a halted clip left in the server) or corks, without waiting for the
-    // answer: the warmth is a hint, never a failure.
-    void corkQuietly(bool cork);
+    // Asks the server to cork or uncork (or flush), without waiting for its answer, which the
+    // watch on overdue answers expects.
+    void ask(pa_operation* operation);
+    void cork(bool corked);
+    void flush();
+    // Uncorks (dropping what a halted clip left in the server) or corks: the warmth is a hint,
+    // never a failure.
+    void corkQuietly(bool corked);
     void coolDown();
-    // Waits for the server's answer to `operation` (and lets go of it); false when it did not come
-    // within the call's time or the connection broke.
-    bool answered(pa_operation* operation);
-    // Waits until `done` holds; false when the call's time is up first.
+    void startIfWanted();
+    // Arms the watch for the oldest request still unanswered, or disarms it.
+    void watchAnswers();
+    // Waits up to kReadySec until `done` holds; false when the time is up first.
     bool waitFor(const std::function<bool()>& done);
     // On the loop's thread: the server answered or a state changed.
     void answerCame();
@@ -108,18 +118,25 @@ private:
     pa_io_event* m_refilledWatch = nullptr;
     // Ends the warmth.
     pa_time_event* m_warmthEnd = nullptr;
+    // Fires when the oldest request has waited kAnswerBoundSec for its answer.
+    pa_time_event* m_answerWatch = nullptr;
+    // When each request still unanswered was sent (the loop's real-time clock, µs), oldest
+    // first: the server answers in order.
+    std::deque<std::uint64_t> m_unanswered;
+    // When the stream on its way was asked for; 0 once it is ready or gone.
+    std::uint64_t m_streamAskedUsec = 0;
+    // The server left a request unanswered for too long.
+    bool m_stopped = false;
     AudioFormat m_format;
     // The format of the stream made once connected, when none was asked for yet.
     AudioFormat m_preparedFormat;
     AudioSource* m_source = nullptr;
+    // The clip is to sound: written once the stream is ready.
     bool m_playing = false;
     // Samples were written since the stream was last flushed: the server may still hold some.
     bool m_written = false;
     // The stream runs (uncorked) without a clip, for one that is about to resume.
     bool m_warm = false;
-    // When the running call stops waiting on the server (the loop's real-time clock, µs).
-    std::uint64_t m_deadlineUsec = 0;
-    std::function<void()> m_waitingHandler;
     // Wakes a waiting call.
     std::mutex m_answerMutex;
     std::condition_variable m_answerChanged;

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "AudioSource.h"
+#include "SdlModule.h"
 
 namespace {
 
@@ -100,6 +101,16 @@ void SdlOutput::closeDevice() {
     }
 }
 
-std::unique_ptr<AudioOutput> makeSdlOutput() {
+namespace {
+
+std::unique_ptr<AudioOutput> makeOutput() {
     return std::make_unique<SdlOutput>();
+}
+
+constexpr SdlModule kModule{makeOutput};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const SdlModule* tonlottoSdlModule() {
+    return &kModule;
 }

@@ -30,4 +30,6 @@ private:
     AudioSource* m_source = nullptr;
 };
 
+// An output that loads SDL (a module of its own, so that start-up does not load SDL's libraries)
+// and opens an SdlOutput at its first open().
 std::unique_ptr<AudioOutput> makeSdlOutput();

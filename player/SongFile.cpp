@@ -1,6 +1,7 @@
 #include "SongFile.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,4 +46,11 @@ std::FILE* openSongFile(const std::string& path) {
         errno = error;
     }
     return file;
+}
+
+void throwIfNoSongOpens(int error, const std::string& path) {
+    if (error == EMFILE || error == ENFILE || error == ENOMEM) {
+        throw NoSongOpens("Das System öffnet zur Zeit keine Datei (" + path + ": " +
+                          std::strerror(error) + ").");
+    }
 }

@@ -1,7 +1,19 @@
 #pragma once
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
+
+// The system opens no song at all now: it has no file handle or no memory left for the game
+// (EMFILE, ENFILE, ENOMEM). Whichever file is asked for, neither its sound nor its tags can be
+// read. Every other failure to open a song concerns that one file.
+class NoSongOpens final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws NoSongOpens, naming path, when error (an errno value) says that no song opens now.
+void throwIfNoSongOpens(int error, const std::string& path);
 
 // Opens a song for reading, never waiting for anything: a FIFO opened for reading would wait for
 // a writer, a device may wait for its hardware. Only a regular file is opened; anything else under

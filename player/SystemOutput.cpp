@@ -9,31 +9,28 @@
 
 namespace {
 
-// The server first, the card if the server does not answer; the first that opens stays.
+// The server first, the card if the server refuses, for every clip anew.
 class ServerOrCardOutput final : public AudioOutput {
 public:
     void open(const AudioFormat& format, AudioSource& source) override {
-        if (m_chosen == nullptr) {
-            try {
-                m_server.open(format, source);
-                m_chosen = &m_server;
-                return;
-            } catch (const SoundServerTimeout&) {
-                // A server is there but frozen; SDL would reach it too and hang. The next open()
-                // asks the server again.
-                throw;
-            } catch (const std::runtime_error& failure) {
-                m_serverFailure = failure.what();
-                m_chosen = &m_card;
-            }
+        std::string serverFailure;
+        try {
+            m_server.open(format, source);
+            choose(&m_server);
+            return;
+        } catch (const SoundServerTimeout&) {
+            // A server is there but stopped or busy; SDL would reach it too and hang.
+            choose(nullptr);
+            throw;
+        } catch (const std::runtime_error& failure) {
+            serverFailure = failure.what();
         }
         try {
-            m_chosen->open(format, source);
+            m_card->open(format, source);
+            choose(m_card.get());
         } catch (const std::runtime_error& failure) {
-            if (m_serverFailure.empty()) {
-                throw;
-            }
-            throw std::runtime_error(m_serverFailure + "; " + failure.what());
+            choose(nullptr);
+            throw std::runtime_error(serverFailure + "; " + failure.what());
         }
     }
 
@@ -50,27 +47,22 @@ public:
     }
 
     // Only the server is got ready ahead: the card is opened only when no server answers.
-    void prepare(const AudioFormat& format) override {
-        if (m_chosen != &m_card) {
-            m_server.prepare(format);
-        }
-    }
+    void prepare(const AudioFormat& format) override { m_server.prepare(format); }
 
-    void warmUp() override {
-        if (m_chosen != &m_card) {
-            m_server.warmUp();
-        }
-    }
-
-    void setWaitingHandler(std::function<void()> handler) override {
-        m_server.setWaitingHandler(std::move(handler));
-    }
+    void warmUp() override { m_server.warmUp(); }
 
 private:
+    // The output the clip plays on; the other one lets go of its device.
+    void choose(AudioOutput* output) {
+        if (m_chosen != nullptr && m_chosen != output) {
+            m_chosen->setPaused(true);
+        }
+        m_chosen = output;
+    }
+
     PulseOutput m_server;
-    SdlOutput m_card;
+    std::unique_ptr<AudioOutput> m_card = makeSdlOutput();
     AudioOutput* m_chosen = nullptr;
-    std::string m_serverFailure;
 };
 
 }  // namespace

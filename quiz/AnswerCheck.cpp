@@ -1,6 +1,7 @@
 #include "AnswerCheck.h"
 
 #include <exception>
+#include <new>
 
 #include "AnswerGate.h"
 #include "QuizView.h"
@@ -8,6 +9,7 @@
 #include "RoundState.h"
 #include "TagText.h"
 
+#include "core/OffThread.h"
 #include "index/ReadableName.h"
 #include "player/MediaPlayer.h"
 
@@ -60,10 +62,16 @@ QString AnswerCheck::rightAnswerText() const {
     if (m_view.tagOptionOn()) {
         try {
             // Read from mp1 at each use, never kept: the tags are those of the clip loaded now.
-            const QString tags = tagText(m_state.mp1());
+            // The file is read off the window's thread, which a hung disk would hold.
+            QString tags;
+            runServing([this, &tags] { tags = tagText(m_state.mp1()); },
+                       [this] { m_view.serveWhileSettingUp(); });
             if (!tags.isEmpty()) {
                 return tags;
             }
+        } catch (const std::bad_alloc&) {
+            // Out of memory is no failure of the step: the game ends (Game).
+            throw;
         } catch (const std::exception&) {
             // A clip whose tags cannot be read is still named by its path.
         }

@@ -1,6 +1,7 @@
 #include "CheatControls.h"
 
 #include <exception>
+#include <new>
 
 #include <QScopeGuard>
 
@@ -35,6 +36,9 @@ void CheatControls::cmdSpeedMouseUp() {
 void CheatControls::tellFailureOf(void (CheatControls::*step)()) {
     try {
         (this->*step)();
+    } catch (const std::bad_alloc&) {
+        // Out of memory is no failure of the step: the game ends (Game).
+        throw;
     } catch (const std::exception& failure) {
         // No exception may leave a window's event handler; the player hears nothing, the box
         // says why.

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <new>
 
 #include "AnswerCheck.h"
 #include "AnswerGate.h"
@@ -10,6 +12,7 @@
 #include "RoundController.h"
 #include "RoundState.h"
 #include "SecondsField.h"
+#include "SoundOutputReason.h"
 
 #include "core/RandomSource.h"
 #include "player/MediaPlayer.h"
@@ -44,19 +47,35 @@ Game::Game(const GameDependencies& dependencies)
         view.showBox(BoxStyle::Warning, QStringLiteral("Keine Tonausgabe"),
                      QStringLiteral("Es konnte keine Tonausgabe geöffnet werden, das Spiel läuft "
                                     "ohne Ton weiter.\r\n\r\nGrund: %1")
-                         .arg(reason));
+                         .arg(soundOutputReason(reason)));
     });
-    // A sound server slow to answer holds up the round's set-up for a bounded time, during which
-    // the window paints and can be closed.
-    dependencies.mp1.setOutputWaitingHandler([&view = m_view] { view.serveWhileSettingUp(); });
     m_view.setQuizInput(this);
 }
 
 Game::~Game() {
     m_view.setQuizInput(nullptr);
-    // The handlers name the view, which may go before the player does.
+    // The handler names the view, which may go before the player does.
     m_state->mp1().setOutputFailureHandler(nullptr);
-    m_state->mp1().setOutputWaitingHandler(nullptr);
+}
+
+template <typename Handler>
+void Game::guarded(Handler handler) {
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
+}
+
+void Game::outOfMemory() {
+    try {
+        m_view.showBox(BoxStyle::Stop, QStringLiteral("Zu wenig Arbeitsspeicher"),
+                       QString::fromUtf8(kOutOfMemoryText));
+    } catch (const std::bad_alloc&) {
+        // Not even the box fits: the text goes where a terminal shows it.
+        std::fprintf(stderr, "TonLotto: %s\n", kOutOfMemoryText);
+    }
+    m_view.endProgram();
 }
 
 RoundController& Game::rounds() const {
@@ -68,40 +87,42 @@ RoundState& Game::state() const {
 }
 
 void Game::cmdRechtsClick() {
-    m_rounds->cmdRechtsClick();
+    guarded([this] { m_rounds->cmdRechtsClick(); });
 }
 
 void Game::cmdRechtsMouseDown() {
-    m_state->mp1().warmUpOutput();
+    guarded([this] { m_state->mp1().warmUpOutput(); });
 }
 
 void Game::cmdClick(int index) {
-    m_answers->cmdClick(index);
+    guarded([this, index] { m_answers->cmdClick(index); });
 }
 
 void Game::cmdTippClick() {
-    m_answers->cmdTippClick();
+    guarded([this] { m_answers->cmdTippClick(); });
 }
 
 void Game::chkID3Click() {
-    m_state->setId3click(true);
-    m_rounds->cmdRechtsClick();
+    guarded([this] {
+        m_state->setId3click(true);
+        m_rounds->cmdRechtsClick();
+    });
 }
 
 void Game::cmdRepeatMouseDown() {
-    m_cheats->cmdRepeatMouseDown();
+    guarded([this] { m_cheats->cmdRepeatMouseDown(); });
 }
 
 void Game::cmdRepeatMouseUp() {
-    m_cheats->cmdRepeatMouseUp();
+    guarded([this] { m_cheats->cmdRepeatMouseUp(); });
 }
 
 void Game::cmdSpeedMouseDown() {
-    m_cheats->cmdSpeedMouseDown();
+    guarded([this] { m_cheats->cmdSpeedMouseDown(); });
 }
 
 void Game::cmdSpeedMouseUp() {
-    m_cheats->cmdSpeedMouseUp();
+    guarded([this] { m_cheats->cmdSpeedMouseUp(); });
 }
 
 void Game::VScroll1Change(int value) {

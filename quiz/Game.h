@@ -36,6 +36,10 @@ struct GameDependencies {
 // can be opened.
 class Game final : public QuizInput {
 public:
+    // What the player is told when memory runs out; the game then ends.
+    static constexpr const char* kOutOfMemoryText =
+        "Für das Spiel ist nicht mehr genug Arbeitsspeicher frei. Es wird beendet.";
+
     explicit Game(const GameDependencies& dependencies);
     ~Game();
     Game(const Game&) = delete;
@@ -61,6 +65,11 @@ public:
     void txtSekKeyUp(int keyCode) override;
 
 private:
+    // Runs a handler; when memory runs out in it, the player is told and the game ends.
+    template <typename Handler>
+    void guarded(Handler handler);
+    void outOfMemory();
+
     QuizView& m_view;
     std::unique_ptr<RoundState> m_state;
     std::unique_ptr<AnswerGate> m_answerGate;

@@ -31,6 +31,8 @@ public:
     // up (a long read of the index, a sound server slow to answer): it paints, and the game can
     // be ended; every other input is dropped.
     virtual void serveWhileSettingUp() = 0;
+    // Ends the program at once, as cmdLinks does.
+    virtual void endProgram() = 0;
     // A modal box over the window; returns the button chosen.
     virtual MsgAnswer showBox(BoxStyle style, const QString& title, const QString& text) = 0;
 

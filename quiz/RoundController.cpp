@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "SecondsField.h"
 
 #include "core/Clock.h"
+#include "core/OffThread.h"
 #include "core/PathText.h"
 #include "core/RandomSource.h"
 #include "core/TimedWait.h"
@@ -28,8 +30,6 @@ namespace {
 // second, 3 above it. The bounds are these decimals, not thirds.
 constexpr double kFirstBound = 0.3333;
 constexpr double kSecondBound = 0.6666;
-// How long a pass of the snippet wait may sleep while a cheat button is held.
-constexpr double kHeldPassSec = 0.01;
 
 // Counts the runs of the handler on the stack, also when one leaves by an exception.
 class DepthGuard {
@@ -160,6 +160,21 @@ bool RoundController::setUpRound() {
             giveUp();
             reportUnreadableIndex(failure);
             return false;
+        } catch (const UndeletableIndexError& failure) {
+            giveUp();
+            reportUndeletableIndex(failure);
+            return false;
+        } catch (const IndexBeingWrittenError& failure) {
+            giveUp();
+            showGiveUpBox(QStringLiteral("Liste wird noch angelegt"),
+                          QStringLiteral("Die Liste der Songs wird gerade angelegt und enthält "
+                                         "noch keine Titel:\r\n%1\r\n\r\nBitte warte einen "
+                                         "Moment und klicke dann erneut auf 'Weiter'.")
+                              .arg(fullPathText(failure.file())));
+            return false;
+        } catch (const std::bad_alloc&) {
+            // Out of memory is no failure of the step: the game ends (Game).
+            throw;
         } catch (const std::exception&) {
             m_state.mp1().setFileName(std::string());
             const double nowSec = m_clock.seconds();
@@ -204,8 +219,9 @@ void RoundController::startRound(PreviousNumber& previous) {
         throw std::runtime_error("Die gezogene Zeile des Verzeichnisses nennt keine Datei.");
     }
     // Only the clip that plays is opened, once the choice is made: a file that does not play
-    // fails here and the round starts over, an unplayed candidate is never touched.
-    mp1.open();
+    // fails here and the round starts over, an unplayed candidate is never touched. A file on a
+    // slow or hung disk holds up the round, not the window.
+    runServing([&mp1] { mp1.open(); }, [this] { m_view.serveWhileSettingUp(); });
 
     m_view.showQuizScreen();
     m_view.setScore(withRoundStarted(m_view.score()));
@@ -227,6 +243,8 @@ RoundController::RunEnd RoundController::playSnippet() {
     MediaPlayer& mp1 = m_state.mp1();
     try {
         mp1.play();
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& failure) {
         reportSnippetFailure(failure.what());
         return RunEnd::Done;
@@ -240,14 +258,11 @@ RoundController::RunEnd RoundController::playSnippet() {
     // What the player did while the round was set up is served now, as the wait would, but it
     // was aimed at the screen before: no answer is taken from it.
     m_answers.serveQueuedInput();
-    // A held cheat button keeps the snippet going until sek seconds after its release; passes
-    // then come often, since that time counts from the last pass that found it held.
-    timedWait(
-        m_clock, m_pump, sek, WaitEnd::AtLength,
-        [this, &mp1] {
-            return WaitPass{.held = mp1.rate() != 1.0 || m_state.down(), .stop = m_roundRequested};
-        },
-        kHeldPassSec);
+    // A held cheat button keeps the snippet going until sek seconds after its release: the wait
+    // sleeps until the release (or any other event) and counts from the pass that served it.
+    timedWait(m_clock, m_pump, sek, WaitEnd::AtLength, [this, &mp1] {
+        return WaitPass{.held = mp1.rate() != 1.0 || m_state.down(), .stop = m_roundRequested};
+    });
     m_snippetWaiting = false;
 
     mp1.halt();
@@ -255,22 +270,39 @@ RoundController::RunEnd RoundController::playSnippet() {
 }
 
 void RoundController::reportUnplayableIndex() {
-    m_view.setMousePointer(Pointer::Default);
-    m_view.showBox(BoxStyle::Warning, QStringLiteral("Keine spielbaren Titel"),
-                   QStringLiteral("Keiner der aufgelisteten Titel konnte abgespielt werden.\r\n\r\n"
-                                  "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
-                                  "eine neue Suche.")
-                       .arg(indexPathForPlayer(m_index)));
+    showGiveUpBox(QStringLiteral("Keine spielbaren Titel"),
+                  QStringLiteral("Keiner der aufgelisteten Titel konnte abgespielt werden.\r\n\r\n"
+                                 "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
+                                 "eine neue Suche.")
+                      .arg(indexPathForPlayer(m_index)));
 }
 
 void RoundController::reportUnreadableIndex(const UnreadableIndexError& failure) {
+    showGiveUpBox(QStringLiteral("Liste nicht lesbar"),
+                  QStringLiteral("Die Liste der Songs kann nicht gelesen werden:\r\n%1\r\n\r\n"
+                                 "Grund: %2\r\n\r\nWenn du sie entfernst, beginnt beim nächsten "
+                                 "Klick eine neue Suche.")
+                      .arg(fullPathText(failure.file()),
+                           QString::fromStdString(systemErrorText(failure.code()))));
+}
+
+void RoundController::reportUndeletableIndex(const UndeletableIndexError& failure) {
+    showGiveUpBox(QStringLiteral("Liste nicht löschbar"),
+                  QStringLiteral("Die Liste der Songs ist leer, das Spiel darf sie aber nicht "
+                                 "löschen:\r\n%1\r\n\r\nGrund: %2\r\n\r\nBitte lösche sie "
+                                 "selbst oder starte das Spiel in einem Ordner, in dem es "
+                                 "schreiben darf; dann beginnt beim nächsten Klick eine neue "
+                                 "Suche.")
+                      .arg(fullPathText(failure.file()),
+                           QString::fromStdString(systemErrorText(failure.code()))));
+}
+
+void RoundController::showGiveUpBox(const QString& title, const QString& text) {
     m_view.setMousePointer(Pointer::Default);
-    m_view.showBox(BoxStyle::Warning, QStringLiteral("Liste nicht lesbar"),
-                   QStringLiteral("Die Liste der Songs kann nicht gelesen werden:\r\n%1\r\n\r\n"
-                                  "Grund: %2\r\n\r\nWenn du sie entfernst, beginnt beim nächsten "
-                                  "Klick eine neue Suche.")
-                       .arg(fullPathText(failure.file()),
-                            QString::fromStdString(systemErrorText(failure.code()))));
+    // What the player pressed while the run tried (Escape, the close box) is served before the
+    // box takes the input; the box would swallow it.
+    m_view.serveWhileSettingUp();
+    m_view.showBox(BoxStyle::Warning, title, text);
 }
 
 void RoundController::reportSnippetFailure(const char* reason) {

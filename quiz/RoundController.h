@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <QString>
+
 #include "TagCaptions.h"
 
 class AnswerGate;
@@ -10,6 +12,7 @@ class EventPump;
 class QuizView;
 class RoundState;
 class SongIndex;
+class UndeletableIndexError;
 class UnreadableIndexError;
 struct PreviousNumber;
 
@@ -52,6 +55,8 @@ private:
     RunEnd playSnippet();
     void reportUnplayableIndex();
     void reportUnreadableIndex(const UnreadableIndexError& failure);
+    void reportUndeletableIndex(const UndeletableIndexError& failure);
+    void showGiveUpBox(const QString& title, const QString& text);
     void reportSnippetFailure(const char* reason);
 
     QuizView& m_view;

@@ -11,10 +11,11 @@ public:
     TagCaptions(const TagCaptions&) = delete;
     TagCaptions& operator=(const TagCaptions&) = delete;
 
-    // Tag text onto cmd(k), or its file-name caption left when the song carries none. When the
-    // tags cannot be read, the failure handler runs (message, default pointer, chkID3 unticked,
-    // which refreshes the captions with file names) and the result is false: the interrupted
-    // run of the round controller ends there.
+    // Tag text onto cmd(k), or its file-name caption left when the song carries none or its
+    // tags cannot be read (a damaged, empty or vanished file). When the tag reader cannot work
+    // at all (the system opens no file, no memory left), the failure handler runs (message,
+    // default pointer, chkID3 unticked, which refreshes the captions with file names) and the
+    // result is false: the interrupted run of the round controller ends there.
     bool tagStep(int k);
 
 private:

@@ -1,10 +1,13 @@
 #include "TagText.h"
 
+#include "DirectionControls.h"
+
 #include "player/MediaPlayer.h"
 
 QString tagText(MediaPlayer& player) {
-    const QString author = player.clipInfo(MediaPlayer::kClipAuthor);
-    const QString title = player.clipInfo(MediaPlayer::kClipTitle);
+    // Each part on its own: an override in the author must not turn the title around.
+    const QString author = withDirectionControlsShown(player.clipInfo(MediaPlayer::kClipAuthor));
+    const QString title = withDirectionControlsShown(player.clipInfo(MediaPlayer::kClipTitle));
     if (author.isEmpty() || title.isEmpty()) {
         return author + title;
     }

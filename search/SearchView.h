@@ -14,8 +14,16 @@ public:
     virtual void enableCmdRechts() = 0;
     virtual void showSearchDoneScreen() = 0;
     virtual void showNoFilesScreen() = 0;
-    // The listing could not create or write the index at indexPath, for the system's reason.
-    virtual void showListNotCreatedScreen(const QString& indexPath, const QString& reason) = 0;
+    // The listing could not create the index at indexPath (NotCreated: the game's folder is the
+    // problem, another music folder cannot help) or stopped writing it (Cut: what it had written
+    // has been removed, so no round is played from a list known to be cut), for the system's
+    // reason.
+    enum class ListLoss { NotCreated, Cut };
+    virtual void showListNotCreatedScreen(const QString& indexPath, const QString& reason,
+                                          ListLoss loss) = 0;
+    // Another listing is writing the index at indexPath: this search leaves it to that one, and
+    // the game plays from it.
+    virtual void showListBusyScreen(const QString& indexPath) = 0;
 
 protected:
     ~SearchView() = default;

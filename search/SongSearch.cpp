@@ -1,5 +1,6 @@
 #include "SongSearch.h"
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "core/TimedWait.h"
 #include "index/FirstItem.h"
 #include "index/IndexListing.h"
+#include "index/IndexLock.h"
 #include "index/ListingArguments.h"
 #include "index/ListingReport.h"
 #include "index/ReadableName.h"
@@ -54,15 +56,40 @@ void SongSearch::SuchMP3s(const std::string& pfad) {
     timedWait(m_clock, m_pump, kWaitSeconds, WaitEnd::PastLength);
     m_view.enableCmdRechts();
     const std::string firstItem = readFirstItem(m_indexFolder);
+    const std::filesystem::path index = m_indexFolder / SongIndex::kFileName;
     if (const std::optional<std::error_code> failure = m_listingReport.failure()) {
-        m_view.showListNotCreatedScreen(fullPathText(m_indexFolder / SongIndex::kFileName),
-                                        QString::fromStdString(systemErrorText(*failure)));
+        if (*failure == std::errc::device_or_resource_busy) {
+            m_view.showListBusyScreen(fullPathText(index));
+        } else {
+            m_view.showListNotCreatedScreen(fullPathText(index),
+                                            QString::fromStdString(systemErrorText(*failure)),
+                                            removeCutList(index, *failure));
+        }
     } else if (firstItem.empty() || firstItem.front() == '(') {
         m_view.showNoFilesScreen();
     } else {
         m_view.showSearchDoneScreen();
     }
     m_view.setMousePointer(Pointer::Default);
+}
+
+SearchView::ListLoss SongSearch::removeCutList(const std::filesystem::path& index,
+                                               const std::error_code& failure) {
+    // Only a write that failed midway leaves a cut list; a failure to create or open the index
+    // leaves whatever was there (an older list that the game may not rewrite) untouched.
+    const bool failedWhileWriting = failure == std::errc::no_space_on_device ||
+                                    failure == std::errc::file_too_large ||
+                                    failure == std::errc::io_error || failure.value() == EDQUOT;
+    std::error_code error;
+    if (!failedWhileWriting || !std::filesystem::is_regular_file(index, error)) {
+        return SearchView::ListLoss::NotCreated;
+    }
+    // The listing left whole lines, but not all of them: the next click must not play from them.
+    // A listing that holds the index again (another game's) is left to write it.
+    if (!IndexLock::isClaimed(index)) {
+        std::filesystem::remove(index, error);
+    }
+    return SearchView::ListLoss::Cut;
 }
 
 void SongSearch::startListing(const std::string& pfad) {

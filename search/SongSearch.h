@@ -2,18 +2,20 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "index/ListingReport.h"
+#include "search/SearchView.h"
 
 class Clock;
 class EventPump;
-class SearchView;
 
 // The song search: starts the listing program into the index, waits ten seconds with the
 // searching screen while the window keeps serving events, then reads the index's first item and
 // shows the search-done or the no-files screen, or, when the listing has reported by then that it
-// could not create or write the index, the list-not-created screen.
+// could not create or write the index, the list-not-created screen (a cut list removed), or that
+// another listing holds the index, the list-busy screen.
 class SongSearch final {
 public:
     // listingProgram: the tonlotto-list executable. indexFolder: where the index lies (the game's
@@ -25,6 +27,8 @@ public:
     void SuchMP3s(const std::string& pfad);
 
 private:
+    static SearchView::ListLoss removeCutList(const std::filesystem::path& index,
+                                              const std::error_code& failure);
     void startListing(const std::string& pfad);
     bool startListingProgram(const std::string& pfad, const ListingReportSender& report) const;
     void startListingThread(const std::string& pfad, ListingReportSender report);

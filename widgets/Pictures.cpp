@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -46,6 +47,26 @@ QSize naturalSize(const QString& source) {
     return QSvgRenderer(source).defaultSize();
 }
 
+// The motif drawn at whatever size is asked for, when it is asked for: a desktop asks for a few
+// sizes once the window is made, and no size is drawn ahead.
+class MotifIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        QSvgRenderer(kMicrophone).render(painter, rect);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return render(kMicrophone, size, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override {
+        return render(kMicrophone, size / scale, scale);
+    }
+
+    QIconEngine* clone() const override { return new MotifIconEngine; }
+    bool isNull() override { return false; }
+};
+
 }  // namespace
 
 namespace Pictures {
@@ -67,11 +88,7 @@ QPixmap logo(qreal devicePixelRatio) {
 }
 
 QIcon windowIcon() {
-    QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
-        icon.addPixmap(render(kMicrophone, QSize(side, side), 1.0));
-    }
-    return icon;
+    return QIcon(new MotifIconEngine);
 }
 
 QPixmap boxIcon(BoxIcon icon, qreal devicePixelRatio) {

@@ -11,7 +11,7 @@ namespace Pictures {
 QPixmap microphone(qreal devicePixelRatio);
 // imgLogo: 120 x 228, fully opaque: the stripes and the white box, the motif in the box.
 QPixmap logo(qreal devicePixelRatio);
-// The window's icon: the motif at the sizes a desktop asks for.
+// The window's icon: the motif, drawn at each size a desktop asks for when it asks.
 QIcon windowIcon();
 
 // The message boxes' icons, 32 x 32, drawn for the box's own screen rather than scaled up from

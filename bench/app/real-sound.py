@@ -6,7 +6,9 @@ machine's sound touched): PulseAudio, and PipeWire with WirePlumber and its Puls
 (pipewire-pulse, the sound server most desktops run), one after the other. On each it starts the
 game, plays snippets by clicking as a player would (xdotool), and measures the game's CPU per
 thread from /proc/PID/task/*/stat and schedstat for: a snippet at rate 1, a snippet held at double
-speed with cmdSpeed, and 6 s on the quiz screen after the snippet has ended. Then
+speed with cmdSpeed, and 6 s on the quiz screen after the snippet has ended, each thread's
+wake-ups, and the sound server's processes' CPU in the same windows (on PipeWire: pipewire,
+WirePlumber and pipewire-pulse), the server's part of playing the stream. Then
 `mpg123 -o pulse` plays the same file for the same seconds on the same server. The sink's monitor
 is recorded with parec throughout, for click -> first sound (the first round after the start and
 the later ones apart), a held click (cmdRechts pressed for 80 ms, as a person clicks) release ->
@@ -23,8 +25,11 @@ first call; else its first sound could be the last round's, and it is shown as n
 Usage:
   bench/app/real-sound.py build/bin/tonlotto [--peer build/bench/tonlotto-as-recorded] [--sdl]
                           [--format KIND] [--server pulseaudio|pipewire|both]
+                          [--index-lines 12000 1000000]
 --peer measures a second build of the game the same way in the same run, e.g. the one that plays
 every clip as recorded, for what matching the loudness costs.
+--index-lines then times the first round after a start beside an index of each size (every line
+naming the song), A B A B, and prints each size against the first.
 --sdl runs the game on SDL's PulseAudio driver instead of its own sound-server output.
 --format gives the game the song encoded by ffmpeg as KIND (m4a, adts, alac, wma, flac, wav, opus,
 vorbis) under its .mp3 name; mpg123 still plays the MP3 of the same song. Without
@@ -57,6 +62,8 @@ LATER_ROUNDS = 6
 # Rounds started by a held click on cmdRechts, each halted with cmdSpeed afterwards.
 HELD_ROUNDS = 6
 HOLD_SEC = 0.08
+# Starts of the game for each index size that --index-lines compares.
+FIRST_ROUND_STARTS = 5
 # The pointer's rest on a button before it is pressed; also keeps xdotool's calls apart, as one
 # that starts right after another can take some 40 ms longer on Xvfb.
 SETTLE_SEC = 0.05
@@ -248,7 +255,8 @@ def ms_or_none(event, start):
 
 
 def thread_cpu(pid):
-    """Per thread: name, CPU seconds from stat (clock ticks), CPU seconds from schedstat (ns)."""
+    """Per thread: name, CPU seconds from stat (clock ticks), CPU seconds from schedstat (ns),
+    and its wake-ups so far (the times it went to sleep of its own, from status)."""
     threads = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
@@ -256,30 +264,49 @@ def thread_cpu(pid):
                 stat = f.read()
             with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
                 ns = int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                wakes = next(int(line.split()[1]) for line in f
+                             if line.startswith("voluntary_ctxt_switches:"))
         except OSError:
             continue
         name = stat[stat.index("(") + 1:stat.rindex(")")]
         fields = stat[stat.rindex(")") + 2:].split()
         ticks = int(fields[11]) + int(fields[12])
-        threads[tid] = (name, ticks / TICK, ns / 1e9)
+        threads[tid] = (name, ticks / TICK, ns / 1e9, wakes)
     return threads
 
 
+# The sound server's processes (PipeWire: pipewire, WirePlumber and pipewire-pulse), whose CPU
+# each window measures beside the player's: the server's part of playing a stream.
+SERVER_PIDS = []
+
+
+def server_cpu_seconds():
+    total = 0.0
+    for pid in SERVER_PIDS:
+        total += sum(ns for _, _, ns, _ in thread_cpu(pid).values())
+    return total
+
+
 def measure(pid, seconds):
+    """The player's threads' CPU over `seconds`, and the sound server's in percent of a core."""
     before = thread_cpu(pid)
+    server_before = server_cpu_seconds()
     start = time.monotonic()
     time.sleep(seconds)
     after = thread_cpu(pid)
+    server = server_cpu_seconds() - server_before
     wall = time.monotonic() - start
     rows = []
-    for tid, (name, ticks, ns) in after.items():
-        b = before.get(tid, (name, 0.0, 0.0))
-        rows.append((name, tid, 100 * (ticks - b[1]) / wall, 100 * (ns - b[2]) / wall))
-    gone = [(n, t) for t, (n, _, _) in before.items() if t not in after]
-    return rows, gone
+    for tid, (name, ticks, ns, wakes) in after.items():
+        b = before.get(tid, (name, 0.0, 0.0, 0))
+        rows.append((name, tid, 100 * (ticks - b[1]) / wall, 100 * (ns - b[2]) / wall,
+                     (wakes - b[3]) / wall))
+    gone = [(n, t) for t, (n, _, _, _) in before.items() if t not in after]
+    return rows, gone, 100 * server / wall
 
 
-def report(what, rows, gone, peer=None):
+def report(what, rows, gone, server, peer=None):
     stat = sum(r[2] for r in rows)
     sched = sum(r[3] for r in rows)
     line = f"{what}: {stat:.2f} % of one core (stat), {sched:.3f} % (schedstat)"
@@ -287,12 +314,16 @@ def report(what, rows, gone, peer=None):
         line += f"; ratio to mpg123: {stat / peer[0]:.2f} (stat), {sched / peer[1]:.2f} (schedstat)" \
             if peer[0] > 0 else f"; ratio to mpg123 (schedstat): {sched / peer[1]:.2f}"
     print(line)
-    for name, tid, s, n in sorted(rows, key=lambda r: -r[3]):
+    line = f"    the server's processes meanwhile: {server:.3f} % (schedstat)"
+    if peer is not None and peer[2] > 0:
+        line += f"; ratio to theirs for mpg123: {server / peer[2]:.2f}"
+    print(line)
+    for name, tid, s, n, w in sorted(rows, key=lambda r: -r[3]):
         if n >= 0.001:
-            print(f"    {name:<16} {s:6.2f} % (stat) {n:7.3f} % (schedstat)")
+            print(f"    {name:<16} {s:6.2f} % (stat) {n:7.3f} % (schedstat) {w:6.1f} wake-ups/s")
     for name, _ in gone:
         print(f"    {name:<16} ended during the window")
-    return stat, sched
+    return stat, sched, server
 
 
 # Per xdotool command: how long its calls took from their start to their return.
@@ -537,15 +568,63 @@ def run_game(game, env, folder, rec, sdl):
     return results, timing
 
 
+def write_index(folder, song, lines):
+    with open(os.path.join(folder, "TonLotto.idx"), "wb") as index:
+        index.write((song + "\r\n").encode() * lines)
+
+
+def run_first_rounds(game, env, song, rec, sizes, starts):
+    """The first round after the start, click -> sound, beside an index of each size in turn
+    (A B A B, a new start each time, the welcome screen read for a second first). Every line
+    names the song, so the index's size is all that differs."""
+    folders = {}
+    heard = {lines: [] for lines in sizes}
+    try:
+        for lines in sizes:
+            folders[lines] = tempfile.mkdtemp(prefix=f"tonlotto-index-{lines}-")
+            write_index(folders[lines], song, lines)
+        for _ in range(starts):
+            for lines in sizes:
+                proc = subprocess.Popen([game], cwd=folders[lines], env=env)
+                window = wait_for_window(proc.pid)
+                time.sleep(1.0)
+                clicked = click(window, CMD_RECHTS)
+                time.sleep(0.8)
+                proc.send_signal(signal.SIGTERM)
+                proc.wait()
+                time.sleep(0.3)
+                heard[lines].append(round_sound(rec, clicked))
+    finally:
+        for folder in folders.values():
+            shutil.rmtree(folder, ignore_errors=True)
+    return heard
+
+
+def print_first_rounds(game, heard):
+    print(f"== first round after the start by the index's size: {game}")
+    medians = {}
+    for lines, values in heard.items():
+        found = [heard_ms(v) for v in values if heard_ms(v) is not None]
+        medians[lines] = statistics.median(found) if found else None
+        shown = ", ".join(shown_ms(v) for v in values)
+        median = f"median {medians[lines]:.1f} ms" if found else "none measured"
+        print(f"{lines} lines: click -> sound {median} ({shown})")
+    first = next(iter(medians))
+    for lines, median in medians.items():
+        if lines != first and median is not None and medians[first] is not None:
+            print(f"{lines} lines against {first}: {median - medians[first]:+.1f} ms, "
+                  f"{median / medians[first]:.2f} x")
+
+
 def run_mpg123(song, env, seconds, rec):
     proc = subprocess.Popen(["mpg123", "-q", "-o", "pulse", song], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)
     start = time.monotonic()
-    rows, gone = measure(proc.pid, seconds)
+    rows, gone, server = measure(proc.pid, seconds)
     proc.kill()
     proc.wait()
-    return rows, gone, dropouts(rec, start, time.monotonic(), 1.0)
+    return rows, gone, server, dropouts(rec, start, time.monotonic(), 1.0)
 
 
 def heard_ms(value):
@@ -617,11 +696,13 @@ def run_server_floor(env, rec, rounds=7):
     return times
 
 
-def run_on(server_kind, games, song_folder, song, display, sdl):
-    """Everything on one private server: each game in turn, then mpg123."""
+def run_on(server_kind, games, song_folder, song, display, sdl, index_sizes):
+    """Everything on one private server: each game in turn, then mpg123; then, with index_sizes,
+    each game's first rounds by the index's size."""
     with tempfile.TemporaryDirectory(prefix="tonlotto-sound-") as folder:
         runtime, env = private_env(folder, display)
         server = server_kind(runtime, env)
+        SERVER_PIDS[:] = [p.pid for p in server.procs if p.args[0] != "dbus-daemon"]
         try:
             rec = Recorder(env)
             time.sleep(0.5)
@@ -630,19 +711,22 @@ def run_on(server_kind, games, song_folder, song, display, sdl):
             for _, _, timing in game_runs:
                 timing["the server's own part: write into a running pacat stream -> sound"] = floor
             peer = run_mpg123(song, env, WINDOW_SEC, rec)
+            first_rounds = [(game, run_first_rounds(game, env, song, rec, index_sizes,
+                                                    FIRST_ROUND_STARTS))
+                            for game in games] if index_sizes else []
             rec.stop()
         finally:
             server.stop()
-    return game_runs, peer
+    return game_runs, peer, first_rounds
 
 
 def print_run(server_kind, game, sdl, results, timing, peer_run):
-    peer_rows, peer_gone, peer_dropouts = peer_run
+    peer_rows, peer_gone, peer_server, peer_dropouts = peer_run
     print(f"== {server_kind.name}: {game} on "
           f"{'SDL (PulseAudio driver)' if sdl else 'its sound-server output'}; "
           f"the same {WINDOW_SEC:.0f} s, same file, same server for mpg123")
     report("welcome screen", *results["welcome"])
-    peer = report("mpg123 -o pulse", peer_rows, peer_gone)
+    peer = report("mpg123 -o pulse", peer_rows, peer_gone, peer_server)
     report("game, snippet at rate 1", *results["rate 1"], peer=peer)
     report("game, snippet held at double speed", *results["double"], peer=peer)
     report(f"game, quiz screen {IDLE_SEC:.0f} s after the snippet ended", *results["idle"])
@@ -669,6 +753,9 @@ def main():
                         help="the game plays the song encoded as this kind under its .mp3 name")
     parser.add_argument("--server", choices=sorted(SERVERS), default="both",
                         help="the sound server(s) to measure on (default: both)")
+    parser.add_argument("--index-lines", type=int, nargs="+", metavar="LINES",
+                        help="also time the first round after the start beside an index of "
+                             "each size, against the first (e.g. 12000 1000000)")
     args = parser.parse_args()
     tools = ["pactl", "parec", "pacat", "mpg123", "xdotool", "sox", "lame", "ffmpeg", "Xvfb",
              "xauth"]
@@ -686,15 +773,18 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tonlotto-song-") as song_folder:
         song, wav = make_song(song_folder)
         played = encode_as(wav, args.format, song_folder) if args.format else song
-        with open(os.path.join(song_folder, "TonLotto.idx"), "wb") as index:
-            index.write((played + "\r\n").encode() * 3)
-        runs = [(kind, run_on(kind, games, song_folder, song, display, args.sdl))
+        write_index(song_folder, played, 3)
+        runs = [(kind, run_on(kind, games, song_folder, song, display, args.sdl,
+                              args.index_lines))
                 for kind in SERVERS[args.server]]
     print(f"(the game plays {'the MP3' if not args.format else args.format + ' under the .mp3 name'}"
           f", mpg123 the MP3 of the same song)")
-    for kind, (game_runs, peer) in runs:
+    for kind, (game_runs, peer, first_rounds) in runs:
         for game, results, timing in game_runs:
             print_run(kind, os.path.relpath(game), args.sdl, results, timing, peer)
+        for game, heard in first_rounds:
+            print(f"({kind.name})")
+            print_first_rounds(os.path.relpath(game), heard)
     calls = ", ".join(f"{command} {statistics.median(ms):.1f} ms" for command, ms in
                       XDOTOOL_MS.items() if command in ("click", "mousedown", "mouseup"))
     print(f"(an xdotool call took from its start to its return, in the median: {calls}; a click "

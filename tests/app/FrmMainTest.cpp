@@ -53,6 +53,14 @@ protected:
         form.setExitAction([this] { ++exits; });
     }
 
+    // The window shown and painted once: its pictures are drawn at their first paint.
+    [[nodiscard]] bool showPainted() {
+        return showActive() && QTest::qWaitFor([this] {
+                   return !control<QLabel>(form, "imgMic")->pixmap().isNull() &&
+                          !control<QLabel>(form, "imgLogo")->pixmap().isNull();
+               });
+    }
+
     int exits = 0;
 };
 
@@ -67,8 +75,11 @@ TEST_F(FrmMainTest, WindowIsFixedMinimisableTopLevelWithCaption) {
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(form.isModal());
-    EXPECT_FALSE(form.windowIcon().isNull());
+    // The icon comes right after the first frame, drawn at the size asked for.
+    ASSERT_TRUE(showPainted());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form.windowIcon().isNull(); }));
     EXPECT_EQ(form.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+    EXPECT_EQ(form.windowIcon().pixmap(100, 100).size(), QSize(100, 100));
 }
 
 TEST_F(FrmMainTest, OpensCentredWithFocusOnCmdRechts) {
@@ -150,6 +161,7 @@ TEST_F(FrmMainTest, EveryControlStartsAsLaidOut) {
         {"lblUnten", "QLabel", "frmMain", 2040, 2828, 4815, 735, hinweis, true, {}, 8.25, true},
         {"lblOben", "QLabel", "frmMain", 2040, 1080, 4695, 1695, kWelcome, true},
     };
+    ASSERT_TRUE(showPainted());
     for (const ControlAtStart& row : table) {
         SCOPED_TRACE(row.name);
         QWidget* widget = control(form, row.name);
@@ -207,6 +219,11 @@ TEST_F(FrmMainTest, PicturesHaveTheirNaturalSizesAndTransparency) {
     const auto at = [density](int x, int y) {
         return QPoint(std::lround(x * density), std::lround(y * density));
     };
+    EXPECT_TRUE(control<QLabel>(form, "imgMic")->pixmap().isNull())
+        << "drawn before the window shows";
+    EXPECT_TRUE(control<QLabel>(form, "imgLogo")->pixmap().isNull())
+        << "drawn before the window shows";
+    ASSERT_TRUE(showPainted());
     const QPixmap mic = control<QLabel>(form, "imgMic")->pixmap();
     ASSERT_FALSE(mic.isNull());
     EXPECT_EQ(mic.deviceIndependentSize().toSize(), QSize(32, 32));
@@ -714,9 +731,16 @@ TEST_F(FrmMainTest, AccessKeysClickTheirButtons) {
 
 TEST_F(FrmMainTest, CmdLinksAndTheCloseBoxEndTheProgramOnEveryScreen) {
     const std::function<void(FrmMain&)> screens[] = {
-        &FrmMain::showWelcomeScreen, [](FrmMain& shown) { shown.showSearchingScreen(kIndexFile); },
-        &FrmMain::showNoFilesScreen, &FrmMain::showSearchCancelledScreen,
+        &FrmMain::showWelcomeScreen,
+        [](FrmMain& shown) { shown.showSearchingScreen(kIndexFile); },
+        &FrmMain::showNoFilesScreen,
+        &FrmMain::showSearchCancelledScreen,
         &FrmMain::showQuizScreen,
+        [](FrmMain& shown) {
+            shown.showListNotCreatedScreen(kIndexFile, QStringLiteral("Keine Berechtigung"),
+                                           SearchView::ListLoss::NotCreated);
+        },
+        [](FrmMain& shown) { shown.showListBusyScreen(kIndexFile); },
     };
     ASSERT_TRUE(showActive());
     int expected = 0;

@@ -1,3 +1,4 @@
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,15 +43,16 @@ TEST(TimedWaitTest, EndsAtItsLengthOrOnlyPastIt) {
     }
 }
 
-TEST(TimedWaitTest, HoldStartsTheTimeAnewAndPassesComeOftenWhileHeld) {
+TEST(TimedWaitTest, WhileHeldAPassSleepsUntilAnEventAndTheTimeCountsFromTheRelease) {
     ScriptedClock clock(100.0, 1.0);
     CountingPump pump;
     int pass = 0;
-    timedWait(
-        clock, pump, 3.0, WaitEnd::AtLength, [&] { return WaitPass{.held = ++pass <= 3}; }, 0.01);
-    // Three held passes, then three seconds from the last reading that saw the hold: a held pass
-    // reads the clock twice, the others once.
-    EXPECT_EQ(pump.sleeps, (std::vector<double>{3.0, 0.01, 0.01, 0.01, 1.0}));
+    timedWait(clock, pump, 3.0, WaitEnd::AtLength, [&] { return WaitPass{.held = ++pass <= 3}; });
+    // Three held passes; the passes after them sleep with no time of their own, the fourth
+    // serves the release and starts the three seconds anew. A pass that starts them reads the
+    // clock twice, the others once.
+    constexpr double kEvent = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(pump.sleeps, (std::vector<double>{3.0, kEvent, kEvent, kEvent, 2.0, 1.0}));
 }
 
 TEST(TimedWaitTest, StopEndsTheWaitWhateverTimeIsLeft) {

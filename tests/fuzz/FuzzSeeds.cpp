@@ -104,6 +104,12 @@ int main(int argc, char** argv) {
             fs::copy_file(song, root / fuzzer / name, fs::copy_options::overwrite_existing);
         }
     }
+    // A tag of 50 000 frames ahead of the audio: the open path reads its bytes once, so a reader
+    // that handles each frame again (libmpg123's parse, seconds long) shows as a timeout.
+    const fs::path manyFrames =
+        makeManyFramesMp3(songs, "many-frames.mp3", 50'000, {440.0, 0.2, 0.0, 44100, 2}, "Titel");
+    fs::copy_file(manyFrames, root / "FuzzPlayerOpen" / "many-frames.mp3",
+                  fs::copy_options::overwrite_existing);
     fs::remove_all(songs);
     return 0;
 }

@@ -61,4 +61,26 @@ TEST(IndexWriter, ManyLinesArriveWholeAndInOrder) {
     }
 }
 
+// The game's own listing thread keeps its claim while the game reads the same file: a second
+// writer, in the same process too, leaves the index as it is until the first has closed.
+TEST(IndexWriter, SecondWriterLeavesAClaimedIndexAlone) {
+    TempFolder temp;
+    const fs::path index = temp.path() / "TonLotto.idx";
+    IndexWriter first(index, IndexWriter::Flushing::byCaller);
+    first.writeLines(std::string(300 * 1024, 'x') + "\r\n");
+    readBytes(index);  // opens and closes the file, as a round does
+
+    try {
+        IndexWriter second(index);
+        ADD_FAILURE() << "a second writer took the index";
+    } catch (const std::system_error& failure) {
+        EXPECT_EQ(failure.code(), std::errc::device_or_resource_busy);
+    }
+    EXPECT_EQ(readBytes(index).size(), 300U * 1024 + 2);
+
+    EXPECT_EQ(first.close(), std::error_code());
+    IndexWriter third(index);
+    EXPECT_EQ(readBytes(index), "");
+}
+
 }  // namespace

@@ -1,19 +1,29 @@
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "index/IndexLock.h"
 #include "index/ListingArguments.h"
 #include "index/ListingReport.h"
 #include "tests/index/FileBytes.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/Unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -207,5 +217,192 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{"FolderItMayNotWrite", ReportCase::FolderItMayNotWrite, 1,
                                  std::errc::permission_denied}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+
+// A tree of songs with long names, as a big collection has them: folders times files.
+std::set<std::string> makeTree(const fs::path& root, int folders, int files) {
+    std::set<std::string> paths;
+    for (int f = 0; f < folders; ++f) {
+        const fs::path folder = root / ("Album " + std::to_string(f) + " mit einem langen Namen");
+        fs::create_directories(folder);
+        for (int i = 0; i < files; ++i) {
+            const fs::path song =
+                folder / ("track_" + std::to_string(i) + "_some_long_title_of_the_song.mp3");
+            std::ofstream(song, std::ios::binary) << "x";
+            paths.insert(song.string());
+        }
+    }
+    return paths;
+}
+
+std::vector<std::string> indexLines(const fs::path& index) {
+    const std::string bytes = readBytes(index);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(bytes.substr(start, end - start));
+    }
+    EXPECT_EQ(start, bytes.size()) << "the index ends inside a line";
+    return lines;
+}
+
+bool allFrom(const std::vector<std::string>& lines, const std::set<std::string>& tree) {
+    return std::all_of(lines.begin(), lines.end(),
+                       [&tree](const std::string& line) { return tree.count(line) == 1; });
+}
+
+class TwoListings : public ListProgram {
+protected:
+    void SetUp() override {
+        ListProgram::SetUp();
+        first = makeTree(base / "Erste", 100, 300);
+        second = makeTree(base / "Zweite", 50, 300);
+    }
+
+    // Starts the listing of the first tree and stops it while it holds the index (a fast
+    // machine may list the whole tree before the test looks: then it starts again).
+    bool startFirstAndStopIt(QProcess& listing) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            listing.setWorkingDirectory(QString::fromStdString(work.string()));
+            listing.start(kListProgram, {QString::fromStdString((base / "Erste").string())});
+            if (!listing.waitForStarted()) {
+                return false;
+            }
+            while (!IndexLock::isClaimed(index()) && listing.state() == QProcess::Running) {
+                listing.waitForFinished(1);
+            }
+            ::kill(static_cast<pid_t>(listing.processId()), SIGSTOP);
+            if (IndexLock::isClaimed(index())) {
+                return true;
+            }
+            ::kill(static_cast<pid_t>(listing.processId()), SIGCONT);
+            listing.waitForFinished(30000);
+        }
+        return false;
+    }
+
+    Outcome listSecond() {
+        return runListing(work, {QString::fromStdString((base / "Zweite").string())});
+    }
+
+    fs::path index() const { return work / "TonLotto.idx"; }
+
+    std::set<std::string> first;
+    std::set<std::string> second;
+};
+
+// While one listing writes the index, a second one into the same folder leaves it alone and says
+// so; the first one's index is whole and only its own.
+TEST_F(TwoListings, SecondLeavesTheIndexToTheFirst) {
+    QProcess listing;
+    ASSERT_TRUE(startFirstAndStopIt(listing));
+    const std::string before = readBytes(index());
+
+    const Outcome outcome = listSecond();
+
+    EXPECT_EQ(outcome.exitCode, 3) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains("another listing")) << outcome.errors.toStdString();
+    EXPECT_TRUE(readBytes(index()) == before);
+    ::kill(static_cast<pid_t>(listing.processId()), SIGCONT);
+    ASSERT_TRUE(listing.waitForFinished(30000));
+    EXPECT_EQ(listing.exitCode(), 0);
+    const std::vector<std::string> lines = indexLines(index());
+    EXPECT_TRUE(std::set<std::string>(lines.begin(), lines.end()) == first);
+    EXPECT_EQ(lines.size(), first.size());
+
+    // Once the first has ended, the index is free for a new listing.
+    EXPECT_EQ(listSecond().exitCode, 0);
+    const std::vector<std::string> again = indexLines(index());
+    EXPECT_TRUE(std::set<std::string>(again.begin(), again.end()) == second);
+}
+
+// A listing that dies holds nothing: the kernel drops its claim with the process.
+TEST_F(TwoListings, KilledListingLeavesTheIndexFree) {
+    QProcess listing;
+    ASSERT_TRUE(startFirstAndStopIt(listing));
+    ::kill(static_cast<pid_t>(listing.processId()), SIGKILL);
+    ASSERT_TRUE(listing.waitForFinished(30000));
+
+    const Outcome outcome = listSecond();
+
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const std::vector<std::string> lines = indexLines(index());
+    EXPECT_TRUE(std::set<std::string>(lines.begin(), lines.end()) == second);
+}
+
+// Two listings started together, as two games would: whichever gets the index writes all of it,
+// and no line is spliced from both.
+TEST_F(TwoListings, StartedTogetherGiveOneWholeIndex) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QProcess one;
+        QProcess other;
+        for (auto [listing, tree] : {std::pair{&one, "Erste"}, std::pair{&other, "Zweite"}}) {
+            listing->setWorkingDirectory(QString::fromStdString(work.string()));
+            listing->start(kListProgram, {QString::fromStdString((base / tree).string())});
+        }
+        ASSERT_TRUE(one.waitForFinished(30000));
+        ASSERT_TRUE(other.waitForFinished(30000));
+        const std::vector<std::string> lines = indexLines(index());
+        const std::set<std::string> listed(lines.begin(), lines.end());
+        EXPECT_EQ(lines.size(), listed.size()) << "attempt " << attempt;
+        EXPECT_TRUE(listed == first || listed == second)
+            << "attempt " << attempt << ": " << lines.size() << " lines, from the first tree "
+            << allFrom(lines, first) << ", from the second " << allFrom(lines, second);
+        // The one that lost says so; both may have run one after the other.
+        EXPECT_TRUE((one.exitCode() == 0 || one.exitCode() == 3) &&
+                    (other.exitCode() == 0 || other.exitCode() == 3));
+    }
+}
+
+struct FullDiskCase {
+    const char* name;
+    enum { SmallTmpfs, FileSizeLimit } limit;
+    std::errc reported;
+};
+
+class ListingOnAFullDisk : public ListProgram,
+                           public ::testing::WithParamInterface<FullDiskCase> {};
+
+// A disk that fills up during the listing: the index keeps the whole lines written before, never
+// the head of a line, and the game learns why.
+TEST_P(ListingOnAFullDisk, KeepsOnlyWholeLines) {
+    const std::set<std::string> tree = makeTree(base / "Musik", 30, 100);
+    std::optional<SmallDisk> disk;
+    if (GetParam().limit == FullDiskCase::SmallTmpfs && !disk.emplace(work).mounted()) {
+        GTEST_SKIP() << "no right to mount a tmpfs here";
+    }
+    ListingReportChannel report = openListingReportChannel();
+    const ListingReportSender forProgram = report.sender.copyForProgram();
+    report.sender = ListingReportSender();
+    QProcess listing;
+    listing.setWorkingDirectory(QString::fromStdString(work.string()));
+    if (GetParam().limit == FullDiskCase::FileSizeLimit) {
+        listing.setChildProcessModifier([] {
+            // With SIGXFSZ ignored a write past the limit fails with EFBIG, as on a full disk.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
+    listing.start(kListProgram, {QString::fromLatin1(ListingArguments::kReportOption),
+                                 QString::number(forProgram.descriptor()),
+                                 QString::fromStdString((base / "Musik").string())});
+    ASSERT_TRUE(listing.waitForFinished(30000));
+
+    EXPECT_EQ(listing.exitCode(), 1) << listing.readAllStandardError().toStdString();
+    const std::optional<std::error_code> failure = report.receiver.failure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure, GetParam().reported);
+    const std::vector<std::string> lines = indexLines(work / "TonLotto.idx");
+    EXPECT_GT(lines.size(), 100U);
+    EXPECT_LT(lines.size(), tree.size());
+    EXPECT_TRUE(allFrom(lines, tree));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ListingOnAFullDisk,
+    ::testing::Values(
+        FullDiskCase{"SmallTmpfs", FullDiskCase::SmallTmpfs, std::errc::no_space_on_device},
+        FullDiskCase{"FileSizeLimit", FullDiskCase::FileSizeLimit, std::errc::file_too_large}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -82,6 +83,60 @@ TEST(SongIndexCountTest, OneLineEndIsOneEmptyLine) {
     const auto file = folder.write("TonLotto.idx", "\r\n");
     EXPECT_EQ(SongIndex(folder.path()).ZaehleTitel(), 1);
     EXPECT_TRUE(fs::exists(file));
+}
+
+// The table read ahead is only a head start: whatever happened to the file before the first
+// round, that round counts and draws what the file holds then.
+TEST(SongIndexReadAheadTest, FirstRoundSeesTheFileAsItIsThen) {
+    constexpr const char* kLines = "/m/a.mp3\r\n/m/b.mp3\r\n/m/c.mp3\r\n";
+    const struct {
+        const char* name;
+        const char* before;  // nullptr: no index when the read ahead starts
+        std::function<void(TempFolder&)> meanwhile;
+        std::optional<std::int64_t> count;  // nullopt: emptied and deleted
+        bool missing;
+        const char* firstLine;
+    } cases[] = {
+        {"unchanged", kLines, nullptr, 3, false, "/m/a.mp3"},
+        {"grown", kLines,
+         [](TempFolder& f) {
+             std::ofstream(f.path() / "TonLotto.idx", std::ios::binary | std::ios::app)
+                 << "/m/d.mp3\r\n";
+         },
+         4, false, "/m/a.mp3"},
+        {"rewritten", kLines,
+         [](TempFolder& f) { f.write("TonLotto.idx", "/n/x.mp3\r\n/n/y.mp3"); }, 2, false,
+         "/n/x.mp3"},
+        {"emptied", kLines, [](TempFolder& f) { f.write("TonLotto.idx", ""); }, std::nullopt, false,
+         nullptr},
+        {"deleted", kLines, [](TempFolder& f) { fs::remove(f.path() / "TonLotto.idx"); }, 0, true,
+         nullptr},
+        {"written after the start", nullptr, [](TempFolder& f) { f.write("TONLOTTO.IDX", kLines); },
+         3, false, "/m/a.mp3"},
+        {"never there", nullptr, nullptr, 0, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (c.before != nullptr) {
+            folder.write("TonLotto.idx", c.before);
+        }
+        SongIndex index(folder.path());
+        index.readAhead();
+        if (c.meanwhile) {
+            c.meanwhile(folder);
+        }
+        if (c.missing) {
+            EXPECT_THROW(index.ZaehleTitel(), MissingIndexError);
+            continue;
+        }
+        const std::optional<std::int64_t> count = index.ZaehleTitel();
+        EXPECT_EQ(count, c.count);
+        if (count) {
+            PreviousNumber previous;
+            EXPECT_EQ(index.ZieheTitel(*count, previous, [] { return 0.0; }), c.firstLine);
+        }
+    }
 }
 
 TEST(SongIndexFailureTest, MissingIndexHasItsOwnType) {

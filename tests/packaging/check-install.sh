@@ -76,6 +76,13 @@ for case in xdg home; do
     "$stage/libexec/tonlotto/tonlotto-launch") &
   game_pid=$!
   cwd=$(game_cwd "$game_pid")
+  # Once its window shows, the game loads its decoder module from its own tree.
+  module="$stage/lib/games/tonlotto/libtonlotto-ffmpeg.so"
+  for _ in $(seq 100); do
+    grep -qF "$module" "/proc/$game_pid/maps" && break
+    sleep 0.05
+  done
+  grep -qF "$module" "/proc/$game_pid/maps" || fail "$case: the game did not load $module"
   kill -TERM "$game_pid"
   wait "$game_pid" || fail "the game did not end with status 0 on SIGTERM"
   game_pid=

@@ -63,6 +63,12 @@ for program in tonlotto tonlotto-list; do
   [[ "$dynamic" =~ FLAGS_1.*\ NOW ]] || fail "$program does not bind now"
   [[ "$symbols" == *" UND __stack_chk_fail"* ]] || fail "$program has no stack protector"
 done
+# The modules too are packaged and stripped.
+for module in lib/games/tonlotto/libtonlotto-ffmpeg.so lib/games/tonlotto/libtonlotto-sdl.so; do
+  [[ -f "$work/root/usr/$module" ]] || fail "$module is not packaged"
+  sections=$(readelf -S "$work/root/usr/$module")
+  [[ "$sections" != *.debug_info* ]] || fail "$module is not stripped"
+done
 
 # Fortified: the build's own programs (the package's before stripping) hold code of glibc's
 # checking wrappers, whose headers only a fortified build includes. Without debugging

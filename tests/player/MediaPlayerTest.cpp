@@ -22,6 +22,7 @@
 #include "player/SdlOutput.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/Mp3Fixtures.h"
+#include "tests/support/SanitizerSlowdown.h"
 #include "tests/support/SoundFileFixtures.h"
 
 using namespace std::chrono_literals;
@@ -545,6 +546,23 @@ TEST_F(MediaPlayerTest, LargeTagAheadOfTheAudioPlays) {
     p.player->setFileName(path.string());
     const auto r = playToEnd(p);
     EXPECT_NEAR(dominantFrequencyHz(r, 0, frameCount(r)), 523.0, 5.0);
+}
+
+// A tag of many frames costs the open no more than its bytes: the decoder skips the tag, which
+// only the tag reader reads. Handled frame by frame in the decoder too, 100 000 frames took it
+// some fourteen seconds.
+TEST_F(MediaPlayerTest, ATagOfManyFramesOpensAtOnceAndPlays) {
+    const std::string path =
+        makeManyFramesMp3(dir(), "viele.mp3", 100'000, {.hz = 440.0, .seconds = 0.5}, "Titel")
+            .string();
+    CapturedPlayer p;
+    const auto start = std::chrono::steady_clock::now();
+    p.player->setFileName(path);
+    p.player->open();
+    EXPECT_EQ(p.player->clipInfo(MediaPlayer::kClipTitle), "Titel");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s * kSanitizerSlowdown);
+    const auto r = playToEnd(p);
+    EXPECT_NEAR(dominantFrequencyHz(r, 0, frameCount(r)), 440.0, 5.0);
 }
 
 TEST_F(MediaPlayerTest, ClipInfoFailsWhenTheTagsCannotBeRead) {

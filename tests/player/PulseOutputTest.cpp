@@ -31,8 +31,8 @@ constexpr int kRate = 44100;
 // A thread that wakes on a period of 10 ms switches in some 30 times over this stretch.
 constexpr auto kQuietStretch = 300ms;
 
-// No call of the player may wait on the server for longer than this.
-constexpr double kLongestCallSec = 2.0 * kSanitizerSlowdown;
+// No call of the player may wait on the server for longer than a frame or two of the window.
+constexpr double kLongestCallSec = 0.1 * kSanitizerSlowdown;
 
 // How long `call` took on this thread, in seconds.
 template <typename Call>
@@ -333,47 +333,72 @@ TEST_F(PulseOutputTest, AServerThatGoesAwayAndComesBackIsHeardAgain) {
     EXPECT_EQ(reasons.size(), 1U);
 }
 
-// A stopped server (SIGSTOP) answers nothing: every call gives up in time, serving the waiting
-// handler meanwhile on its own thread, the outage is told once, and once the server runs again
-// the next round is heard.
+// A stopped server (SIGSTOP) answers nothing: no call waits for it, the round after it was found
+// stopped is silent and the outage is told once, and once the server runs again the next round is
+// heard.
 TEST_F(PulseOutputTest, AStoppedServerHoldsNoCallAndIsHeardOnceItRunsAgain) {
     MediaPlayer player(std::make_unique<PulseOutput>());
     std::vector<QString> reasons;
     player.setOutputFailureHandler([&](const QString& reason) { reasons.push_back(reason); });
-    int waitingPasses = 0;
-    const std::thread::id caller = std::this_thread::get_id();
-    player.setOutputWaitingHandler([&] {
-        EXPECT_EQ(std::this_thread::get_id(), caller);
-        ++waitingPasses;
-    });
     const auto round = [&](const std::string& song) {
-        EXPECT_LT(secondsOf([&] { player.setFileName(song); }), kLongestCallSec);
-        EXPECT_LT(secondsOf([&] { player.play(); }), kLongestCallSec);
+        EXPECT_LT(secondsOf([&] {
+                      player.halt();
+                      player.prepareOutput();
+                      player.warmUpOutput();
+                      player.setFileName(song);
+                      player.play();
+                  }),
+                  kLongestCallSec);
     };
     round(tone("a.mp3", {.hz = 440.0, .seconds = 5.0}));
     EXPECT_NEAR(pitchHeardAfter(200ms), 440.0, 5.0);
-    EXPECT_EQ(waitingPasses, 0) << "a server that answers at once is not waited for";
 
-    // Stopped while the clip plays, then two rounds while it stays stopped. Getting the output
-    // ready never waits on the server.
+    // Stopped while the clip plays; a round while it is stopped finds that out by the end of its
+    // snippet, and the rounds after it are silent and told once.
     signalServer(SIGSTOP);
-    EXPECT_LT(secondsOf([&] {
-                  player.prepareOutput();
-                  player.warmUpOutput();
-              }),
-              0.2 * kSanitizerSlowdown);
-    EXPECT_LT(secondsOf([&] { player.halt(); }), kLongestCallSec);
-    for (const char* song : {"b.mp3", "c.mp3"}) {
+    round(tone("b.mp3", {.hz = 550.0, .seconds = 1.0}));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(static_cast<int>(PulseOutput::kAnswerBoundSec * 1000) + 300));
+    for (const char* song : {"c.mp3", "d.mp3"}) {
         round(tone(song, {.hz = 550.0, .seconds = 1.0}));
         EXPECT_LT(secondsOf([&] { player.halt(); }), kLongestCallSec);
     }
     ASSERT_EQ(reasons.size(), 1U) << "told once per outage";
     EXPECT_TRUE(reasons.front().contains("Timeout")) << reasons.front().toStdString();
-    EXPECT_GT(waitingPasses, 0) << "the window was not served while the server was waited for";
 
+    // The connection tried meanwhile comes through; the player's next click comes a moment later.
     signalServer(SIGCONT);
-    round(tone("d.mp3", {.hz = 660.0, .seconds = 5.0}));
+    std::this_thread::sleep_for(200ms);
+    round(tone("e.mp3", {.hz = 660.0, .seconds = 5.0}));
     EXPECT_NEAR(pitchHeardAfter(200ms), 660.0, 5.0) << "silent after the server ran again";
+    player.halt();
+    EXPECT_EQ(reasons.size(), 1U);
+}
+
+// No server when the game starts: the first round is silent and told, and a server that comes up
+// later is heard from the next round on, without a new player.
+TEST_F(PulseOutputTest, AServerThatComesUpLateIsHeardFromTheNextRound) {
+    killServer();
+    MediaPlayer player(std::make_unique<PulseOutput>());
+    std::vector<QString> reasons;
+    player.setOutputFailureHandler([&](const QString& reason) { reasons.push_back(reason); });
+    player.prepareOutput();
+    const auto round = [&](const std::string& song) {
+        EXPECT_LT(secondsOf([&] {
+                      player.halt();
+                      player.warmUpOutput();
+                      player.setFileName(song);
+                      player.play();
+                  }),
+                  kLongestCallSec);
+    };
+    round(tone("a.mp3", {.hz = 440.0, .seconds = 5.0}));
+    ASSERT_EQ(reasons.size(), 1U) << "the missing server was not told";
+    round(tone("b.mp3", {.hz = 440.0, .seconds = 5.0}));
+
+    startServer();
+    round(tone("c.mp3", {.hz = 660.0, .seconds = 5.0}));
+    EXPECT_NEAR(pitchHeardAfter(200ms), 660.0, 5.0) << "the late server is not heard";
     player.halt();
     EXPECT_EQ(reasons.size(), 1U);
 }

@@ -4,13 +4,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -18,6 +21,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "index/IndexWriter.h"
 #include "quiz/NumberText.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/Controls.h"
@@ -269,8 +273,9 @@ TEST_F(RoundControllerTest, HeldCheatButtonKeepsTheWaitGoingUntilSekAfterItsRele
         fx.pump.onServe = [&] { c.hold(++pass <= 40); };  // held through pass 40, far past 4 s
         scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
         fx.clickRechts();
-        // Pass 40 is the last to see it held: 4 s more are 16 readings, the first on pass 40.
-        EXPECT_EQ(pass, 40 + 15) << c.held;
+        // Pass 41 serves the release, the last moment the button was held: 4 s more are 16
+        // readings, the first on pass 41.
+        EXPECT_EQ(pass, 41 + 15) << c.held;
         fx.pump.onServe = nullptr;
     }
 }
@@ -594,6 +599,75 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableIndexRoundTest,
                          [](const ::testing::TestParamInfo<UnreadableIndexCase>& info) {
                              return info.param.name;
                          });
+
+// An empty index that the game may not delete (the folder is not the player's to change) is
+// named with its reason at once, not after a second of restarts as a list of unplayable songs;
+// an Escape pressed before the box comes is served, not swallowed by the box.
+TEST_F(RoundControllerTest, EmptyIndexThatCannotBeDeletedIsNamedAtOnce) {
+    namespace fs = std::filesystem;
+    fx.writeIndexBytes("");
+    fs::permissions(fx.folder(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(fx.indexPath(), fs::perms::all);
+
+    runUnprivileged([&] {
+        const ScreenState before(fx.form, fx.state());
+        std::optional<int> exitsBehindTheBox;
+        fx.boxes.whileOpen = [&](const RecordingMessageBoxes::Shown&) {
+            exitsBehindTheBox = fx.exitCalls;
+        };
+        QCoreApplication::postEvent(
+            control<QPushButton>(fx.form, "cmdRechts"),
+            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+
+        fx.clickRechts();
+
+        ASSERT_EQ(fx.boxes.shown.size(), 1u);
+        const RecordingMessageBoxes::Shown& box = fx.boxes.shown[0];
+        EXPECT_EQ(box.style, BoxStyle::Warning);
+        EXPECT_EQ(box.title, QStringLiteral("Liste nicht löschbar"));
+        EXPECT_EQ(box.text,
+                  QStringLiteral("Die Liste der Songs ist leer, das Spiel darf sie aber nicht "
+                                 "löschen:\r\n%1\r\n\r\nGrund: Keine Berechtigung\r\n\r\n"
+                                 "Bitte lösche sie selbst oder starte das Spiel in einem Ordner, "
+                                 "in dem es schreiben darf; dann beginnt beim nächsten Klick eine "
+                                 "neue Suche.")
+                      .arg(QString::fromStdString(fx.indexPath().string())));
+        EXPECT_EQ(exitsBehindTheBox, 1) << "the Escape pressed before the box was lost";
+        EXPECT_TRUE(ScreenState(fx.form, fx.state()) == before);
+        EXPECT_EQ(fx.folderChooserCalls, 0);
+        EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
+        EXPECT_TRUE(fs::exists(fx.indexPath()));
+    });
+}
+
+// An empty index that a listing is still writing is not deleted (its lines would go into a file
+// nobody finds): the player is asked to wait, and a click once it holds lines plays from them.
+TEST_F(RoundControllerTest, EmptyIndexThatAListingWritesIsKept) {
+    const std::vector<std::string> written = {fx.song("A.mp3", {.hz = 440.0}),
+                                              fx.song("B.mp3", {.hz = 550.0}),
+                                              fx.song("C.mp3", {.hz = 660.0})};
+    IndexWriter listing(fx.indexPath(), IndexWriter::Flushing::byCaller);
+
+    fx.clickRechts();
+
+    ASSERT_EQ(fx.boxes.shown.size(), 1u);
+    EXPECT_EQ(fx.boxes.shown[0].title, QStringLiteral("Liste wird noch angelegt"));
+    EXPECT_EQ(fx.boxes.shown[0].text,
+              QStringLiteral("Die Liste der Songs wird gerade angelegt und enthält noch keine "
+                             "Titel:\r\n%1\r\n\r\nBitte warte einen Moment und klicke dann "
+                             "erneut auf 'Weiter'.")
+                  .arg(QString::fromStdString(fx.indexPath().string())));
+    EXPECT_EQ(fx.folderChooserCalls, 0);
+    EXPECT_TRUE(std::filesystem::exists(fx.indexPath()));
+
+    listing.writeLines(written[0] + "\r\n" + written[1] + "\r\n" + written[2] + "\r\n");
+    ASSERT_EQ(listing.close(), std::error_code());
+    scriptRound(fx.random, 3, {1, 2, 3}, 0.5);
+    fx.clickRechts();
+    EXPECT_EQ(fx.mp1.fileName(), written[1]);
+    EXPECT_EQ(fx.boxes.shown.size(), 1u);
+}
 
 TEST_F(RoundControllerTest, RestartsGoOnForASecondBeforeGivingUp) {
     fx.writeIndex({(fx.folder() / "weg1.mp3").string(), (fx.folder() / "weg2.mp3").string(),

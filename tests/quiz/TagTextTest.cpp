@@ -34,6 +34,10 @@ TEST(TagTextTest, AuthorDashTitleOrWhicheverIsThere) {
              TagTextCase{"markup stays text",
                          {"<b>Fett</b> & Co", "<i>Kursiv</i>", TagKind::Ape},
                          "<b>Fett</b> & Co - <i>Kursiv</i>"},
+             // An override in the author turns neither it nor the title around.
+             TagTextCase{"direction controls",
+                         {"\u202Eabc", "x\u2066y\u200F", TagKind::Id3v2},
+                         "\uFFFDabc - x\uFFFDy\uFFFD"},
          }) {
         id3.setFileName(makeToneMp3(folder.path(), std::string(c.name) + ".mp3", {}, c.tags));
         EXPECT_EQ(tagText(id3), QString::fromUtf8(c.text)) << c.name;

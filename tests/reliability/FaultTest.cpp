@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "player/SdlOutput.h"
 #include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/SanitizerSlowdown.h"
 
 extern char** environ;
 
@@ -246,7 +249,7 @@ protected:
     }
 };
 
-TEST_P(SongFaultTest, AfterTheDrawTheTagOptionFailsOnceAndTheNextRoundStartsOver) {
+TEST_P(SongFaultTest, AfterTheDrawBadSongsKeepTheirFileNamesAndTheNextRoundStartsOver) {
     if (GetParam() == SongFault::Unreadable && geteuid() == 0) {
         GTEST_SKIP() << "root reads files without read permission";
     }
@@ -270,12 +273,12 @@ TEST_P(SongFaultTest, AfterTheDrawTheTagOptionFailsOnceAndTheNextRoundStartsOver
     fx.clickRechts();
     fx.pump.onServe = nullptr;
 
-    ASSERT_EQ(fx.boxes.shown.size(), 1u);
-    EXPECT_EQ(fx.boxes.shown[0].title, QStringLiteral("Fehler beim Lesen des ID3-Tags"));
-    EXPECT_FALSE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
+    // Songs whose tags cannot be read show their file names; the option stays on.
+    EXPECT_TRUE(fx.boxes.shown.empty());
+    EXPECT_TRUE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
     EXPECT_EQ(answerButton(fx.form, 1)->text(), QStringLiteral("A"));
     EXPECT_EQ(answerButton(fx.form, 2)->text(), QStringLiteral("B"));
-    EXPECT_EQ(answerButton(fx.form, 3)->text(), QStringLiteral("C"));
+    EXPECT_EQ(answerButton(fx.form, 3)->text(), QStringLiteral("Carl - Drei"));
     EXPECT_EQ(fx.mp1.fileName(), songs[0]);
 
     // The next round draws both bad songs as the played one and starts over until D plays.
@@ -285,7 +288,8 @@ TEST_P(SongFaultTest, AfterTheDrawTheTagOptionFailsOnceAndTheNextRoundStartsOver
     fx.clickRechts();
     EXPECT_EQ(fx.mp1.fileName(), songs[3]);
     EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("1"));
-    EXPECT_EQ(fx.boxes.shown.size(), 1u);
+    EXPECT_EQ(answerButton(fx.form, 1)->text(), QStringLiteral("Dora - Vier"));
+    EXPECT_TRUE(fx.boxes.shown.empty());
     EXPECT_EQ(fx.rounds().handlerDepth(), 0);
 }
 
@@ -361,6 +365,100 @@ TEST_F(FaultTest, DiskFullStopsTheListingCleanlyAndTheGamePlaysWhatWasWritten) {
     fx.writeIndexBytes(bytes);
     playRoundsFrom(fx, songs, 20);
     EXPECT_TRUE(fx.boxes.shown.empty());
+}
+
+// Memory runs out while the game opens a song (for a round's snippet, or for a candidate's tags
+// when the tag option is ticked): one German box, and the game ends; no round starts over on it,
+// no other box.
+struct OutOfMemoryCase {
+    const char* name;
+    bool tagOption;
+};
+
+class OutOfMemoryTest : public ::testing::TestWithParam<OutOfMemoryCase> {
+protected:
+    GameFixture fx;
+};
+
+TEST_P(OutOfMemoryTest, OneBoxAndTheGameEnds) {
+    const std::string song = fx.song("Lied.mp3", {.hz = 440.0});
+    fx.writeIndex({song});
+    if (GetParam().tagOption) {
+        fx.clickRechts();
+    }
+    int opens = 0;
+    fx.onOpen = [&opens](const std::string&) {
+        ++opens;
+        throw std::bad_alloc();
+    };
+    if (GetParam().tagOption) {
+        control<QCheckBox>(fx.form, "chkID3")->click();
+    } else {
+        fx.clickRechts();
+    }
+    ASSERT_EQ(fx.boxes.shown.size(), 1u);
+    EXPECT_EQ(fx.boxes.shown[0].title, QStringLiteral("Zu wenig Arbeitsspeicher"));
+    EXPECT_EQ(fx.boxes.shown[0].style, BoxStyle::Stop);
+    EXPECT_EQ(fx.exitCalls, 1);
+    EXPECT_EQ(opens, 1) << "the round started over on it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, OutOfMemoryTest,
+                         ::testing::Values(OutOfMemoryCase{"SnippetOpen", false},
+                                           OutOfMemoryCase{"TagRead", true}),
+                         [](const ::testing::TestParamInfo<OutOfMemoryCase>& info) {
+                             return info.param.name;
+                         });
+
+// The address space the process holds (VmSize), in KiB.
+long addressSpaceKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmSize:")) {
+            return std::stol(line.substr(7));
+        }
+    }
+    return -1;
+}
+
+// The address space, as `ulimit -v` bounds it, runs short around what the game holds after its
+// first round (below it, new mappings fail at once): each later round plays or ends the game with
+// the German box; none aborts, starts over for ever or stays silent without a word.
+TEST(TightMemoryTest, EachRoundPlaysOrTheGameEndsWithTheBox) {
+    if (kSanitizerSlowdown > 1.0) {
+        GTEST_SKIP() << "the sanitizers reserve terabytes of address space";
+    }
+    GameFixture fx;
+    std::vector<std::string> songs;
+    // Of three formats, so a round often makes its stages anew.
+    songs.push_back(fx.song("a.mp3", {.hz = 440.0, .seconds = 2.0}));
+    songs.push_back(
+        fx.song("b.mp3", {.hz = 550.0, .seconds = 2.0, .sampleRate = 22050, .channels = 1}));
+    songs.push_back(fx.song("c.mp3", SoundFileKind::Flac, {.hz = 660.0, .seconds = 2.0}, "A", "B"));
+    fx.writeIndex(songs);
+    fx.clickRechts();
+    ASSERT_TRUE(fx.boxes.shown.empty());
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    for (const long marginKiB : {-65536L, -4096L, 0L, 256L, 4096L, 65536L}) {
+        SCOPED_TRACE(std::to_string(marginKiB) + " KiB to spare");
+        const long sizeKiB = addressSpaceKiB();
+        rlimit tight = before;
+        tight.rlim_cur = static_cast<rlim_t>(sizeKiB + marginKiB) * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+        for (int round = 0; round < 3 && fx.exitCalls == 0; ++round) {
+            fx.clickRechts();
+        }
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+        for (const auto& box : fx.boxes.shown) {
+            EXPECT_EQ(box.title, QStringLiteral("Zu wenig Arbeitsspeicher"))
+                << box.text.toStdString();
+        }
+        EXPECT_EQ(fx.exitCalls, fx.boxes.shown.empty() ? 0 : 1);
+        fx.boxes.shown.clear();
+        fx.exitCalls = 0;
+    }
 }
 
 TEST(NoAudioDeviceTest, OneReportAndTheGameGoesOnSilently) {

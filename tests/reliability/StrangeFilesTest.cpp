@@ -1,6 +1,8 @@
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -257,4 +260,89 @@ INSTANTIATE_TEST_SUITE_P(
                       HugeIndexCase{"HundredMegabyteLine", 100LL << 20, false}),
     [](const ::testing::TestParamInfo<HugeIndexCase>& info) { return info.param.name; });
 
+// A song on a hung disk: its open does not come back until the test lets it. Meanwhile the
+// window paints and Escape and the close box reach the exit, while a click is not served; once
+// the open comes back, the round goes on as usual. Both opens of a round's set-up: mp1's, and
+// id3's for the tag captions (ticking the option while a round stands).
+struct HungOpenCase {
+    const char* name;
+    bool tagOption;
+};
+
+class HungSongTest : public ::testing::TestWithParam<HungOpenCase> {
+protected:
+    GameFixture fx;
+};
+
+TEST_P(HungSongTest, TheWindowAnswersWhileTheOpenHangs) {
+    const std::string hung =
+        fx.song("Haengt.mp3", {.hz = 440.0}, {"Interpret", "Titel", TagKind::Id3v2});
+    fx.writeIndex({hung});
+    if (GetParam().tagOption) {
+        fx.clickRechts();
+        ASSERT_EQ(fx.mp1.fileName(), hung);
+    }
+
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> hanging = false;
+    fx.onOpen = [&](const std::string& path) {
+        if (path == hung) {
+            hanging = true;
+            // Not for ever: a window that waits on the open would never let it go.
+            released.wait_for(std::chrono::seconds(5));
+            hanging = false;
+        }
+    };
+    int paints = 0;
+    struct PaintCounter final : QObject {
+        int& count;
+        explicit PaintCounter(int& paints) : count(paints) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter(paints);
+    fx.form.installEventFilter(&counter);
+    bool hungWhenServed = false;
+    int exitsByClick = -1;
+    int exitsByEscape = -1;
+    int paintsWhileHanging = -1;
+    // Runs at the first pass of events after the open hung.
+    QTimer::singleShot(0, &fx.form, [&] {
+        hungWhenServed = hanging;
+        QTest::mouseClick(control<QPushButton>(fx.form, "cmdLinks"), Qt::LeftButton);
+        exitsByClick = fx.exitCalls;
+        QTest::keyClick(&fx.form, Qt::Key_Escape);
+        exitsByEscape = fx.exitCalls;
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&fx.form, &close);
+        paintsWhileHanging = paints;
+        fx.form.update();
+        QTimer::singleShot(50, &fx.form, [&] { release.set_value(); });
+    });
+
+    if (GetParam().tagOption) {
+        control<QCheckBox>(fx.form, "chkID3")->click();
+        EXPECT_EQ(answerButton(fx.form, 1)->text(), QStringLiteral("Interpret - Titel"));
+    } else {
+        fx.clickRechts();
+        EXPECT_EQ(fx.mp1.fileName(), hung);
+        EXPECT_EQ(fx.mp1Opens[hung], 1);
+    }
+    fx.form.removeEventFilter(&counter);
+    EXPECT_TRUE(hungWhenServed) << "no events were served while the open hung";
+    EXPECT_EQ(exitsByClick, 0);
+    EXPECT_EQ(exitsByEscape, 1);
+    EXPECT_EQ(fx.exitCalls, 2);
+    EXPECT_GT(paints, paintsWhileHanging) << "the window did not paint while the open hung";
+    EXPECT_TRUE(fx.boxes.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, HungSongTest,
+                         ::testing::Values(HungOpenCase{"SnippetOpen", false},
+                                           HungOpenCase{"TagRead", true}),
+                         [](const ::testing::TestParamInfo<HungOpenCase>& info) {
+                             return info.param.name;
+                         });
 }  // namespace

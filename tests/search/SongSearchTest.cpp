@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -25,10 +26,12 @@
 
 #include "app/FrmMain.h"
 #include "core/EventPump.h"
+#include "index/IndexWriter.h"
 #include "search/SongSearch.h"
 #include "tests/index/FileBytes.h"
 #include "tests/support/Controls.h"
 #include "tests/support/ScriptedClock.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestWindow.h"
 #include "tests/support/Unprivileged.h"
 
@@ -287,25 +290,52 @@ TEST_F(SongSearchTest, ListingGetsTheFolderAsOneArgumentAndRunsInTheGameFolder) 
 
 struct NotCreatedCase {
     const char* name;
-    bool program;   // the listing program, or the game's own listing when it cannot start
-    bool asNobody;  // the game's folder is one it may not write; root could
+    bool program;  // the listing program, or the game's own listing when it cannot start
+    // The game's folder: one it may not write (root could, so the search runs as nobody), a
+    // folder in the index's place, or a small disk that fills up during the listing.
+    // An older list that the game may not rewrite stays as it is.
+    enum { NotWritable, OldListNotWritable, FolderInThePlace, FullDisk } game;
     const char* reason;
 };
+
+const std::string kNotCreatedAdvice =
+    "Das Spiel legt sie in dem Ordner an, in dem es gestartet wurde.";
+const std::string kStartElsewhere =
+    "Bitte wähle 'Beenden' und starte das Spiel in einem Ordner, in dem es schreiben darf.";
 
 class ListNotCreatedTest : public SongSearchTest,
                            public ::testing::WithParamInterface<NotCreatedCase> {};
 
-// The listing tells the game that it could not create the index: after the wait the player learns
-// where and why, not that there are no MP3 files, and the next click tries again.
-TEST_P(ListNotCreatedTest, ScreenNamesTheIndexAndTheReason) {
+// The listing tells the game that it could not create or not finish the index: after the wait
+// the player learns where and why, not that there are no MP3 files, and what helps. A folder the
+// game may not write is no matter of the music folder: the player is sent to start the game
+// elsewhere. A list cut by a full disk is removed, so the next click opens the chooser again and
+// never plays from it.
+TEST_P(ListNotCreatedTest, ScreenNamesTheIndexTheReasonAndWhatHelps) {
     const std::string folder = (base / "Musik").string() + "/";
-    makeFile(folder + "Lied.mp3");
-    if (GetParam().asNobody) {
+    const bool oldList = GetParam().game == NotCreatedCase::OldListNotWritable;
+    const bool asNobody = GetParam().game == NotCreatedCase::NotWritable || oldList;
+    const bool cut = GetParam().game == NotCreatedCase::FullDisk;
+    std::optional<SmallDisk> disk;
+    if (asNobody) {
+        makeFile(folder + "Lied.mp3");
         fs::permissions(base,
                         fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        if (oldList) {
+            std::ofstream(game / "TonLotto.idx", std::ios::binary) << "/Alt/Lied.mp3\r\n";
+        }
         fs::permissions(game, fs::perms::owner_read | fs::perms::owner_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
+    } else if (cut) {
+        for (int i = 0; i < 3000; ++i) {
+            makeFile(folder + "Album " + std::to_string(i / 100) + "/track_" + std::to_string(i) +
+                     "_some_long_title_of_the_song.mp3");
+        }
+        if (!disk.emplace(game).mounted()) {
+            GTEST_SKIP() << "no right to mount a small tmpfs here";
+        }
     } else {
+        makeFile(folder + "Lied.mp3");
         fs::create_directory(game / "TonLotto.idx");
     }
     // About two seconds of real time in which the listing starts and fails.
@@ -321,33 +351,75 @@ TEST_P(ListNotCreatedTest, ScreenNamesTheIndexAndTheReason) {
         search(listing, folder);
 
         EXPECT_EQ(head(), "Liste nicht angelegt");
+        const std::string index = (game / "TonLotto.idx").string();
         EXPECT_EQ(control<QLabel>(form, "lblOben")->text().toStdString(),
-                  "Die Liste der Songs konnte nicht angelegt werden: " +
-                      (game / "TonLotto.idx").string() + " (" + GetParam().reason +
-                      "). Bitte starte das Spiel in einem Ordner, in dem es schreiben darf.");
+                  cut ? "Die Liste der Songs konnte nicht vollständig angelegt werden: " + index +
+                            " (" + GetParam().reason + "). Die unvollständige Liste wurde entfernt."
+                      : "Die Liste der Songs konnte nicht angelegt werden: " + index + " (" +
+                            GetParam().reason + "). " + kNotCreatedAdvice);
         EXPECT_EQ(control<QLabel>(form, "lblUnten")->text().toStdString(),
-                  "Bitte wiederhole deine Auswahl mit einem erneuten Klick auf 'Weiter' oder "
-                  "wähle 'Beenden'.");
+                  cut ? "Bitte wiederhole deine Auswahl mit einem erneuten Klick auf 'Weiter' "
+                        "oder wähle 'Beenden'."
+                      : kStartElsewhere);
         EXPECT_EQ(control<QPushButton>(form, "cmdLinks")->text().toStdString(), "&Beenden");
         EXPECT_TRUE(control<QPushButton>(form, "cmdRechts")->isEnabled());
         EXPECT_EQ(form.mousePointer(), Pointer::Default);
     };
-    if (GetParam().asNobody) {
+    if (asNobody) {
         runUnprivileged(step);
     } else {
         step();
     }
-    EXPECT_FALSE(fs::is_regular_file(game / "TonLotto.idx"));
+    if (oldList) {
+        EXPECT_EQ(readBytes(game / "TonLotto.idx"), "/Alt/Lied.mp3\r\n");
+    } else {
+        EXPECT_FALSE(fs::is_regular_file(game / "TonLotto.idx"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Listings, ListNotCreatedTest,
-    ::testing::Values(
-        NotCreatedCase{"ProgramInAFolderItMayNotWrite", true, true, "Keine Berechtigung"},
-        NotCreatedCase{"ThreadInAFolderItMayNotWrite", false, true, "Keine Berechtigung"},
-        NotCreatedCase{"ProgramWithAFolderInThePlace", true, false, "Ist ein Verzeichnis"},
-        NotCreatedCase{"ThreadWithAFolderInThePlace", false, false, "Ist ein Verzeichnis"}),
+    ::testing::Values(NotCreatedCase{"ProgramInAFolderItMayNotWrite", true,
+                                     NotCreatedCase::NotWritable, "Keine Berechtigung"},
+                      NotCreatedCase{"ThreadInAFolderItMayNotWrite", false,
+                                     NotCreatedCase::NotWritable, "Keine Berechtigung"},
+                      NotCreatedCase{"ProgramWithAnOldListItMayNotRewrite", true,
+                                     NotCreatedCase::OldListNotWritable, "Keine Berechtigung"},
+                      NotCreatedCase{"ProgramWithAFolderInThePlace", true,
+                                     NotCreatedCase::FolderInThePlace, "Ist ein Verzeichnis"},
+                      NotCreatedCase{"ThreadWithAFolderInThePlace", false,
+                                     NotCreatedCase::FolderInThePlace, "Ist ein Verzeichnis"},
+                      NotCreatedCase{"ProgramOnADiskThatFills", true, NotCreatedCase::FullDisk,
+                                     "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"},
+                      NotCreatedCase{"ThreadOnADiskThatFills", false, NotCreatedCase::FullDisk,
+                                     "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"}),
     [](const ::testing::TestParamInfo<NotCreatedCase>& info) { return info.param.name; });
+
+// A second game's search into a folder whose index another listing is writing leaves that index
+// whole and says so; the game then plays from it.
+TEST_F(SongSearchTest, IndexThatAnotherListingWritesIsLeftToIt) {
+    const std::string folder = (base / "Musik").string() + "/";
+    makeFile(folder + "Lied.mp3");
+    IndexWriter other(game / "TonLotto.idx", IndexWriter::Flushing::byCaller);
+    other.writeLines(std::string(300 * 1024, 'x') + ".mp3\r\n");
+    pump.onPass = [this](int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        clock.now += 0.1;
+    };
+    for (const fs::path& listing : {kListProgram, base / "nicht-da" / "tonlotto-list"}) {
+        search(listing, folder);
+
+        EXPECT_EQ(head(), "Liste wird schon angelegt") << listing;
+        EXPECT_EQ(control<QLabel>(form, "lblOben")->text().toStdString(),
+                  "Ein anderes TonLotto legt die Liste der Songs in diesem Ordner gerade an: " +
+                      (game / "TonLotto.idx").string() +
+                      "\r\n\r\nDeine Auswahl ändert sie nicht; gespielt wird aus dieser Liste.");
+        EXPECT_EQ(control<QLabel>(form, "lblUnten")->text().toStdString(),
+                  "Bitte klicke auf 'Weiter', wenn es losgehen kann...");
+        EXPECT_TRUE(control<QPushButton>(form, "cmdRechts")->isEnabled());
+        EXPECT_EQ(readBytes(game / "TonLotto.idx").size(), 300U * 1024 + 6) << listing;
+    }
+}
 
 TEST_F(SongSearchTest, ListingRunsOnWhenTheGameIsKilledDuringTheWait) {
     const std::string folder = (base / "Musik").string() + "/";

@@ -68,9 +68,14 @@ public:
           mp1(std::unique_ptr<AudioOutput>(mp1Output), MediaPlayer::Loudness::Matched,
               [this](const std::string& path) {
                   ++mp1Opens[path];
-                  return openAudioStream(path);
+                  auto clip = open(path);
+                  if (afterMp1Open) {
+                      afterMp1Open();
+                  }
+                  return clip;
               }),
-          id3(std::unique_ptr<AudioOutput>(id3Output)),
+          id3(std::unique_ptr<AudioOutput>(id3Output), MediaPlayer::Loudness::Matched,
+              [this](const std::string& path) { return open(path); }),
           index(folder()),
           game({form, mp1, id3, index, random, clock, pump, [this] {
                     ++folderChooserCalls;
@@ -136,6 +141,13 @@ public:
     RoundState& state() const { return game.state(); }
 
 private:
+    std::unique_ptr<AudioStream> open(const std::string& path) const {
+        if (onOpen) {
+            onOpen(path);
+        }
+        return openAudioStream(path);
+    }
+
     QTemporaryDir m_dir;
 
 public:
@@ -143,6 +155,8 @@ public:
     CaptureOutput* id3Output;  // owned by id3
     // How often mp1 opened each file, refused ones included.
     std::map<std::string, int> mp1Opens;
+    // Runs each time mp1 has opened a clip, before the round goes on to its captions.
+    std::function<void()> afterMp1Open;
     MediaPlayer mp1;
     MediaPlayer id3;
     ScriptedRandom random;
@@ -152,5 +166,8 @@ public:
     int folderChooserCalls = 0;
     std::function<void()> onFolderChooser;
     int exitCalls = 0;
+    // Runs on the thread that opens a song for mp1 or id3, before it opens it: a test can hold
+    // the open there, as a hung disk would.
+    std::function<void(const std::string& path)> onOpen;
     Game game;
 };

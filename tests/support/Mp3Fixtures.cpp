@@ -188,3 +188,38 @@ std::filesystem::path makeToneMp3(const std::filesystem::path& dir, const std::s
     writeTags(target, tags);
     return target;
 }
+
+std::filesystem::path makeManyFramesMp3(const std::filesystem::path& dir, const std::string& name,
+                                        std::size_t frames, const ToneShape& tone,
+                                        const std::string& title) {
+    const auto bigEndian = [](std::uint32_t value, unsigned bitsPerByte) {
+        std::string bytes(4, '\0');
+        for (int i = 3; i >= 0; --i) {
+            bytes[static_cast<std::size_t>(i)] =
+                static_cast<char>(value & ((1U << bitsPerByte) - 1));
+            value >>= bitsPerByte;
+        }
+        return bytes;
+    };
+    const auto frame = [&](const char* id, const std::string& body) {
+        return id + bigEndian(static_cast<std::uint32_t>(body.size()), 8) + std::string(2, '\0') +
+               body;
+    };
+    std::string body;
+    for (std::size_t i = 0; i < frames; ++i) {
+        // Latin-1, a description of its own (a reader that looks for the same one again scans
+        // all before it), value "v".
+        body += frame("TXXX", '\0' + std::to_string(i) + '\0' + 'v');
+    }
+    body += frame("TIT2", std::string(1, '\0') + title);
+    const std::filesystem::path audio = makeToneMp3(dir, name + ".audio", tone);
+    std::ifstream in(audio, std::ios::binary);
+    const std::filesystem::path target = dir / name;
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    // Version 2.3, no flags, the size in seven bits a byte.
+    out << "ID3" << '\x03' << '\0' << '\0' << bigEndian(static_cast<std::uint32_t>(body.size()), 7)
+        << body << in.rdbuf();
+    out.close();
+    std::filesystem::remove(audio);
+    return target;
+}

@@ -21,3 +21,9 @@ struct TagContent {
 // full path. Identical tones are encoded once per test program and copied.
 std::filesystem::path makeToneMp3(const std::filesystem::path& dir, const std::string& name,
                                   const ToneShape& tone = {}, const TagContent& tags = {});
+
+// The tone as plain MP3 audio behind an ID3v2.3 tag of `frames` TXXX frames and then a title frame
+// (Latin-1), each TXXX frame with a description of its own.
+std::filesystem::path makeManyFramesMp3(const std::filesystem::path& dir, const std::string& name,
+                                        std::size_t frames, const ToneShape& tone,
+                                        const std::string& title);
