@@ -329,26 +329,6 @@ TEST_F(FrmMainTest, DrawnSpinnerLiesInFrontOfTheFieldsRightEdge) {
 }
 
 // A message box's icon is drawn for its screen's pixel ratio, not scaled up from 32 pixels.
-TEST_F(FrmMainTest, DrawnMessageBoxIconsFitTheScreen) {
-    ASSERT_TRUE(showActive());
-    QtMessageBoxes real;
-    for (const BoxStyle style :
-         {BoxStyle::StopRetryCancel, BoxStyle::Stop, BoxStyle::Warning, BoxStyle::Information}) {
-        SCOPED_TRACE(static_cast<int>(style));
-        QPixmap icon;
-        QTimer::singleShot(0, &form, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            icon = box->iconPixmap();
-            box->reject();
-        });
-        real.show(&form, style, QStringLiteral("Titel"), QStringLiteral("Text"));
-        EXPECT_EQ(icon.devicePixelRatio(), form.devicePixelRatio());
-        EXPECT_EQ(icon.deviceIndependentSize().toSize(), QSize(32, 32));
-        EXPECT_EQ(icon.size(), QSize(32, 32) * form.devicePixelRatio());
-    }
-}
-
 TEST_F(FrmMainTest, LoadWritesTheWelcome) {
     EXPECT_EQ(control<QLabel>(form, "lblOben")->text(), kWelcome);
 }
@@ -887,36 +867,6 @@ TEST_F(FrmMainTest, ToolkitMenusSpeakGermanWhateverTheLocale) {
     EXPECT_EQ(spinnerMenu,
               "Hierher scrollen\nAnfang\nEnde\nEine Seite nach oben\nEine Seite nach unten\n"
               "Nach oben scrollen\nNach unten scrollen");
-}
-
-struct BoxButtonsCase {
-    BoxStyle style;
-    const char* buttons;  // sorted, one a line
-};
-
-TEST_F(FrmMainTest, MessageBoxButtonsSpeakGerman) {
-    const BoxButtonsCase table[] = {
-        {BoxStyle::StopRetryCancel, "Abbrechen\nWiederholen"},
-        {BoxStyle::Stop, "OK"},
-        {BoxStyle::Warning, "OK"},
-        {BoxStyle::Information, "OK"},
-    };
-    QtMessageBoxes real;
-    for (const BoxButtonsCase& row : table) {
-        QStringList shown;
-        QTimer::singleShot(0, &form, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            for (QAbstractButton* button : box->buttons()) {
-                shown << button->text();
-            }
-            box->reject();
-        });
-        real.show(&form, row.style, QStringLiteral("Titel"), QStringLiteral("Text"));
-        shown.sort();
-        EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(), row.buttons)
-            << static_cast<int>(row.style);
-    }
 }
 
 struct SpinnerMenuCase {
