@@ -20,18 +20,17 @@ FIGURES = (("exec to window mapped", "ms"), ("exec to first drawing", "ms"),
            ("threads at the map", ""))
 
 
-def start_display():
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp"], pass_fds=(write,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as numbers:
-        number = numbers.readline().strip()
-    if not number:
-        server.kill()
-        sys.exit("Xvfb did not start")
-    return server, f":{number}"
+PRIVATE_X = os.path.join(ROOT, "tests", "support", "private-x")
+
+
+def run_on_own_display():
+    """Runs this benchmark again on an X server of its own, which tests/support/private-x starts
+    on a display Xvfb picks, for the clients that hold its cookie only: no other window, and no
+    other client, shares the measured display."""
+    if os.environ.get("STARTUP_RACE_OWN_DISPLAY") != "1":
+        os.execv(PRIVATE_X, [PRIVATE_X, "-screen", "0", "1024x768x24", "--", "/usr/bin/env",
+                             "STARTUP_RACE_OWN_DISPLAY=1", sys.executable,
+                             os.path.abspath(sys.argv[0]), *sys.argv[1:]])
 
 
 def start_pulseaudio(env):
@@ -84,14 +83,15 @@ def main():
     parser.add_argument("--index", type=int, default=0, metavar="LINES",
                         help="start the game beside an index of this many lines (default none)")
     args = parser.parse_args()
+    run_on_own_display()
 
     folder = tempfile.mkdtemp(prefix="startup-race-")
     runtime = tempfile.mkdtemp(prefix="startup-race-run-")
     os.chmod(runtime, 0o700)
-    display, name = start_display()
-    env = dict(os.environ, DISPLAY=name, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
     env.pop("PULSE_SERVER", None)
-    started = [display]
+    env.pop("STARTUP_RACE_OWN_DISPLAY", None)
+    started = []
     try:
         if args.wm:
             started.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
