@@ -61,8 +61,8 @@ public:
     virtual void setTagOption(bool on) = 0;
 
     // The snippet length, as the player sets it in two ways that SecondsField keeps in step: the
-    // seconds chosen (with the spinner, or by typing a whole number of them in the allowed range)
-    // and the seconds typed (any text). A change of either raises its change handler.
+    // seconds chosen (with the spinner, or by typing a number in the allowed range, rounded to
+    // whole seconds) and the seconds typed (any text). A change of either raises its handler.
     virtual int chosenSeconds() const = 0;
     virtual void setChosenSeconds(int seconds) = 0;
     virtual QString typedSeconds() const = 0;
