@@ -22,7 +22,7 @@
 #include "core/RandomSource.h"
 #include "index/SongIndex.h"
 #include "player/MediaPlayer.h"
-#include "player/SystemOutput.h"
+#include "player/output/SystemOutput.h"
 #include "quiz/Game.h"
 #include "search/SongSearch.h"
 #include "widgets/MessageBoxes.h"

@@ -5,11 +5,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "AudioOutput.h"
-#include "AudioStream.h"
-#include "ClipTags.h"
-#include "FfmpegModule.h"
 #include "PlaybackWorker.h"
+
+#include "player/decode/ClipTags.h"
+#include "player/decode/FfmpegModule.h"
+#include "player/decode/OpenAudioStream.h"
+#include "player/output/AudioOutput.h"
 
 namespace {
 

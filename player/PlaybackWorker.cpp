@@ -5,8 +5,9 @@
 #include <cmath>
 #include <new>
 
-#include "AudioStream.h"
 #include "ThreadName.h"
+
+#include "player/decode/AudioStream.h"
 
 namespace {
 

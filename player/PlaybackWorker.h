@@ -9,11 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "AudioSource.h"
 #include "LoudnessStage.h"
 #include "RecentSamples.h"
 #include "SampleRing.h"
 #include "TempoStage.h"
+
+#include "player/output/AudioSource.h"
 
 class AudioStream;
 

@@ -10,7 +10,7 @@
 
 #include "core/OffThread.h"
 #include "player/MediaPlayer.h"
-#include "player/SongFile.h"
+#include "player/decode/SongFile.h"
 
 TagCaptions::TagCaptions(QuizView& view, RoundState& state) : m_view(view), m_state(state) {}
 

@@ -16,9 +16,9 @@
 #include <QTemporaryDir>
 
 #include "bench/BenchHelp.h"
-#include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
-#include "player/SdlOutput.h"
+#include "player/output/SdlOutput.h"
+#include "tests/support/CaptureOutput.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/SoundFileFixtures.h"
 

@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "player/ClipTags.h"
+#include "player/decode/ClipTags.h"
 #include "tests/fuzz/MemoryFile.h"
 
 namespace {

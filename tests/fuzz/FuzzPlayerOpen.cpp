@@ -14,10 +14,10 @@
 #include <QString>
 #include <QStringView>
 
-#include "player/AudioStream.h"
-#include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
+#include "player/decode/OpenAudioStream.h"
 #include "tests/fuzz/MemoryFile.h"
+#include "tests/support/CaptureOutput.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/EventPump.h"
 #include "index/SongIndex.h"
 #include "player/MediaPlayer.h"
-#include "player/SdlOutput.h"
+#include "player/output/SdlOutput.h"
 #include "quiz/Game.h"
 #include "tests/support/Controls.h"
 #include "tests/support/Mp3Fixtures.h"

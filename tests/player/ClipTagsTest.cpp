@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "player/ClipTags.h"
+#include "player/decode/ClipTags.h"
 #include "tests/index/FileBytes.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/SpecialFiles.h"

@@ -8,9 +8,9 @@
 
 #include <QTemporaryDir>
 
-#include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
-#include "player/SdlOutput.h"
+#include "player/output/SdlOutput.h"
+#include "tests/support/CaptureOutput.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/ProcessThreads.h"
 

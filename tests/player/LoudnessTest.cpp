@@ -20,8 +20,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
+#include "tests/support/CaptureOutput.h"
 
 using namespace std::chrono_literals;
 

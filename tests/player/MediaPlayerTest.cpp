@@ -15,12 +15,12 @@
 
 #include <QTemporaryDir>
 
-#include "player/AudioOutput.h"
-#include "player/AudioStream.h"
-#include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
-#include "player/SdlOutput.h"
+#include "player/decode/OpenAudioStream.h"
+#include "player/output/AudioOutput.h"
+#include "player/output/SdlOutput.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/CaptureOutput.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/SanitizerSlowdown.h"
 #include "tests/support/SoundFileFixtures.h"

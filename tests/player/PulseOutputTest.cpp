@@ -14,9 +14,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "player/AudioSource.h"
 #include "player/MediaPlayer.h"
-#include "player/PulseOutput.h"
+#include "player/output/AudioSource.h"
+#include "player/output/PulseOutput.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/ProcessThreads.h"

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "player/MediaPlayer.h"
-#include "player/SdlOutput.h"
+#include "player/output/SdlOutput.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/Mp3Fixtures.h"
 

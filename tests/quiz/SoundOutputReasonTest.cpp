@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "player/MediaPlayer.h"
-#include "player/SystemOutput.h"
+#include "player/output/SystemOutput.h"
 #include "quiz/SoundOutputReason.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/TempFolder.h"

@@ -5,9 +5,9 @@
 
 #include <QString>
 
-#include "player/CaptureOutput.h"
 #include "player/MediaPlayer.h"
 #include "quiz/TagText.h"
+#include "tests/support/CaptureOutput.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/TempFolder.h"
 

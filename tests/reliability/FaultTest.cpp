@@ -21,7 +21,7 @@
 #include <QPushButton>
 
 #include "core/Clock.h"
-#include "player/SdlOutput.h"
+#include "player/output/SdlOutput.h"
 #include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/SanitizerSlowdown.h"

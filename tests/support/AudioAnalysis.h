@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "player/CaptureOutput.h"
+#include "tests/support/CaptureOutput.h"
 
 // The dominant frequency in Hz of frames [firstFrame, firstFrame + frameCount) of a recording,
 // its channels mixed to mono. 0 when the stretch is silent or empty.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 // What kind of file a song is, told by its content, never by its name: MPEG audio, or the
@@ -29,9 +28,3 @@ struct SniffedAudio {
     // Where the audio starts: the bytes before it are ID3v2 tags, 0 when there are none.
     std::int64_t audioStart = 0;
 };
-
-// Looks at the file's first bytes past any ID3v2 tags, from its current position on; the
-// position is left anywhere. A file libavformat recognises as nothing or as MPEG audio counts as
-// MPEG audio, which its decoder then proves or refuses; so does one that cannot be read.
-SniffedAudio sniffAudio(std::FILE* file);
-SniffedAudio sniffAudio(const std::string& path);

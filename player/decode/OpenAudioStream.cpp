@@ -1,3 +1,5 @@
+#include "OpenAudioStream.h"
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -6,6 +8,7 @@
 #include "AudioStream.h"
 #include "FfmpegModule.h"
 #include "Mp3Stream.h"
+#include "SniffAudio.h"
 #include "SongFile.h"
 
 std::unique_ptr<AudioStream> openAudioStream(const std::string& path) {

@@ -1,4 +1,4 @@
-#include "AudioContainer.h"
+#include "SniffAudio.h"
 
 #include <array>
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "AudioContainer.h"
 #include "AudioStream.h"
 #include "FfmpegModule.h"
 #include "SongFile.h"

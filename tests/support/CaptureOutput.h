@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "AudioOutput.h"
+#include "player/output/AudioOutput.h"
 
 // An output for tests: it pulls audio like a sound card, `pace` times faster than real time, on a
 // thread "tonlotto-out" that runs only while the output is resumed, and records every frame the

@@ -1,9 +1,10 @@
 // The player's side of the SDL module: an output that loads it at the first open().
 #include <memory>
 
-#include "PrivateModule.h"
 #include "SdlModule.h"
 #include "SdlOutput.h"
+
+#include "player/PrivateModule.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "AudioContainer.h"
+#include "SniffAudio.h"
 #include "SongFile.h"
 
 namespace {

@@ -1,8 +1,17 @@
 #pragma once
 
-#include "AudioFormat.h"
+#include <stdexcept>
+
+#include "player/AudioFormat.h"
 
 class AudioSource;
+
+// An output that is there but does not answer (a sound server stopped or too busy): whatever
+// stands behind it would hang the same way, so no other output is tried in its place.
+class OutputNotAnswering final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Where the decoded samples go (a sound server, a sound card through SDL, or a capturing output in
 // tests). The output pulls from its source on a thread of its own while it is resumed; while it is
@@ -13,7 +22,8 @@ public:
 
     // Makes the output ready for a new clip in `format`, pulling from `source` once resumed, and
     // drops whatever it still holds of the clip before; it starts paused. Throws
-    // std::runtime_error with the reason when no output can be opened; a later open() tries again.
+    // std::runtime_error with the reason when no output can be opened, OutputNotAnswering when
+    // the device is there but does not answer; a later open() tries again.
     virtual void open(const AudioFormat& format, AudioSource& source) = 0;
 
     // Stops or restarts pulling. Once setPaused(true) returns, the source is not called again

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AudioFormat.h"
+#include "player/AudioFormat.h"
 
 // One song file decoded to float frames in the file's own rate, mono or stereo. A decoder's
 // constructor proves the file plays: the format is known and the first read gives audio.
@@ -68,8 +68,3 @@ private:
     bool m_ended = false;
     bool m_damaged = false;
 };
-
-// Opens the file with the decoder its content asks for, whatever its name says: MPEG audio
-// through libmpg123, every other format libavformat recognises through FFmpeg. Throws
-// std::runtime_error when the file is missing, unreadable or not playable.
-std::unique_ptr<AudioStream> openAudioStream(const std::string& path);

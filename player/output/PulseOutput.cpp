@@ -48,8 +48,8 @@ Properties gameProperties() {
     return properties;
 }
 
-SoundServerTimeout pulseTimeout() {
-    return SoundServerTimeout("Der Tonserver antwortet nicht" + pulseReason(PA_ERR_TIMEOUT));
+OutputNotAnswering pulseTimeout() {
+    return OutputNotAnswering("Der Tonserver antwortet nicht" + pulseReason(PA_ERR_TIMEOUT));
 }
 
 // Holds the event thread's lock for one scope.

@@ -6,7 +6,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <stdexcept>
 
 #include <pulse/mainloop-api.h>
 
@@ -16,13 +15,6 @@ struct pa_context;
 struct pa_operation;
 struct pa_stream;
 struct pa_threaded_mainloop;
-
-// A sound server that is there but does not answer (stopped, or too busy): the sound card behind
-// it would hang the same way, so nobody falls back to it.
-class SoundServerTimeout final : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A sound server through libpulse (PulseAudio, or the PulseAudio server of PipeWire). The server
 // holds a tenth of a second or so ahead, so the event thread wakes a few times a second to top it

@@ -1,6 +1,6 @@
 #include "FfmpegModule.h"
 
-#include "PrivateModule.h"
+#include "player/PrivateModule.h"
 
 namespace {
 

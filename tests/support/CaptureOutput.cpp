@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "AudioSource.h"
-#include "ThreadName.h"
+#include "player/ThreadName.h"
+#include "player/output/AudioSource.h"
 
 namespace {
 
