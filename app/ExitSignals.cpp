@@ -3,10 +3,12 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace {
 
 extern "C" void exitAtOnce(int) {
-    std::_Exit(0);  // async-signal-safe
+    endProcessAtOnce(0);
 }
 
 }  // namespace
@@ -17,4 +19,10 @@ void installExitOnSignals() {
 #ifdef SIGHUP
     std::signal(SIGHUP, exitAtOnce);
 #endif
+}
+
+// Both calls are async-signal-safe. The standard streams stay for whatever the end still says.
+void endProcessAtOnce(int status) {
+    close_range(STDERR_FILENO + 1, ~0U, 0);
+    std::_Exit(status);
 }

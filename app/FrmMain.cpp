@@ -1,6 +1,5 @@
 #include "FrmMain.h"
 
-#include <cstdlib>
 #include <initializer_list>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include <QLineEdit>
 #include <QPalette>
 
+#include "app/ExitSignals.h"
 #include "app/KeyCodes.h"
 #include "app/QuizControls.h"
 #include "app/ReadableColour.h"
@@ -135,14 +135,14 @@ const QColor kFalschColour(192, 0, 0);
 
 // Nothing of the game's own is cleaned up: the index stays as it is, playback dies with the
 // process, a running listing goes on. Safe from inside any wait or message box.
-void endProcessAtOnce() {
-    std::_Exit(0);
+void endGame() {
+    endProcessAtOnce(0);
 }
 
 }  // namespace
 
 FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
-    : QDialog(parent), m_boxes(boxes), m_exitAction(&endProcessAtOnce) {
+    : QDialog(parent), m_boxes(boxes), m_exitAction(&endGame) {
     // Before any label exists: Qt keeps the first interface it makes for an object.
     QAccessible::installFactory(&CounterLabel::accessibleFactory);
     buildControls();

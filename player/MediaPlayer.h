@@ -2,9 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <QString>
+
+#include "decode/MissingDecoders.h"
 
 class AudioOutput;
 class AudioStream;
@@ -39,9 +42,10 @@ public:
     // Halts what plays and records the path of the next clip; empty text unloads. The file is
     // not touched here.
     void setFileName(const std::string& path);
-    // Opens the clip assigned last, unless that was done: a file that does not play fails here,
-    // and leaves the player unloaded (nothing plays, no tag text) until the next assignment.
-    // play() and clipInfo() open a clip that was not opened yet.
+    // Opens the clip assigned last, unless that was done: a file that does not play fails here
+    // (MissingDecoders when the game lacks the decoders that could tell), and leaves the player
+    // unloaded (nothing plays, no tag text) until the next assignment. play() and clipInfo() open a
+    // clip that was not opened yet.
     void open();
 
     // 1.0 until first set, then exactly the value last set; 2.0 is double tempo.

@@ -13,7 +13,7 @@ namespace {
 std::filesystem::path moduleFolder() {
     std::error_code failure;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
-    return program.parent_path() / TONLOTTO_MODULE_DIR;
+    return (program.parent_path() / TONLOTTO_MODULE_DIR).lexically_normal();
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void* PrivateModule::symbol(const char* name) {
     }
     void* found = dlsym(m_handle, name);
     if (found == nullptr) {
-        throw std::runtime_error("Das Modul " + m_fileName + " ist unvollständig");
+        throw std::runtime_error("das Modul " + m_fileName + " ist unvollständig");
     }
     return found;
 }
@@ -53,8 +53,13 @@ void PrivateModule::load() {
     const std::filesystem::path path = moduleFolder() / m_fileName;
     m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_handle == nullptr) {
+        // A module that is there but does not load (damaged, or a library it needs is missing):
+        // the loader's own words, in English, follow in brackets.
         const char* why = dlerror();
-        m_failure = "Das Modul " + path.string() + " lässt sich nicht laden" +
-                    (why != nullptr ? std::string(": ") + why : std::string());
+        std::error_code unknown;
+        m_failure = "das Modul " + path.string() +
+                    (!std::filesystem::exists(path, unknown) ? std::string(" fehlt")
+                     : why != nullptr ? std::string(" lässt sich nicht laden (") + why + ")"
+                                      : std::string(" lässt sich nicht laden"));
     }
 }

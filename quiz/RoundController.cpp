@@ -172,6 +172,11 @@ bool RoundController::setUpRound() {
                                          "Moment und klicke dann erneut auf 'Weiter'.")
                               .arg(fullPathText(failure.file())));
             return false;
+        } catch (const MissingDecoders& failure) {
+            // The game is incomplete, not the song: no restart mends that, the player is told.
+            giveUp();
+            reportMissingDecoders(failure);
+            return false;
         } catch (const std::bad_alloc&) {
             // Out of memory is no failure of the step: the game ends (Game).
             throw;
@@ -275,6 +280,13 @@ void RoundController::reportUnplayableIndex() {
                                  "Wenn du die Datei\r\n%1\r\nlöschst, beginnt beim nächsten Klick "
                                  "eine neue Suche.")
                       .arg(indexPathForPlayer(m_index)));
+}
+
+void RoundController::reportMissingDecoders(const MissingDecoders& failure) {
+    showGiveUpBox(QStringLiteral("Decoder fehlen"),
+                  QString::fromStdString(failure.what()) +
+                      QStringLiteral("\r\n\r\nMP3-Dateien spielen auch ohne sie. Für die "
+                                     "anderen Formate installiere das Spiel bitte neu."));
 }
 
 void RoundController::reportUnreadableIndex(const UnreadableIndexError& failure) {

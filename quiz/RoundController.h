@@ -9,6 +9,7 @@
 class AnswerGate;
 class Clock;
 class EventPump;
+class MissingDecoders;
 class QuizView;
 class RoundState;
 class SongIndex;
@@ -54,6 +55,7 @@ private:
     bool captionStep();
     RunEnd playSnippet();
     void reportUnplayableIndex();
+    void reportMissingDecoders(const MissingDecoders& failure);
     void reportUnreadableIndex(const UnreadableIndexError& failure);
     void reportUndeletableIndex(const UndeletableIndexError& failure);
     void showGiveUpBox(const QString& title, const QString& text);
