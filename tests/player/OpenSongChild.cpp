@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "player/MediaPlayer.h"
 #include "player/decode/OpenAudioStream.h"
+#include "player/MediaPlayer.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
