@@ -6,14 +6,8 @@
 # none of them brings the box.
 set -euo pipefail
 build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/private-x"
+source "$(dirname "$0")/../support/script-work"
 
 for tool in Xvfb openbox xdotool xwininfo import convert lame prlimit; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 77; }
@@ -26,10 +20,8 @@ for hz in 440 550 660; do
   printf '%s\r\n' "$work/game/Song$hz.mp3" >>"$work/game/TonLotto.idx"
 done
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$work/display")"
+start_private_x "$work" -screen 0 1024x768x24
+pids+=("$PRIVATE_X_PID")
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done

@@ -6,14 +6,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/../support/private-x"
 tolerance=3
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/script-work"
 
 mkdir -p "$work/game" "$work/home"
 start_private_x "$work" -screen 0 1024x768x24

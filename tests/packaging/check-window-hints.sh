@@ -7,14 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../support/private-x"
 build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/script-work"
 
 fail() {
   echo "FAIL ($wm): $*" >&2

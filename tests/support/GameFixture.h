@@ -23,6 +23,7 @@
 #include "quiz/RoundController.h"
 #include "quiz/RoundState.h"
 #include "tests/support/CaptureOutput.h"
+#include "tests/support/Controls.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/ScriptedClock.h"
 #include "tests/support/ScriptedRandom.h"
@@ -100,7 +101,7 @@ public:
                      const TagContent& tags = {}) {
         return makeToneMp3(folder(), name, tone, tags).string();
     }
-    // The same for a WAV, FLAC or Ogg song, whatever its name says.
+    // The same for a song of any other kind the fixtures make, whatever its name says.
     std::string song(const std::string& name, SoundFileKind kind, const ToneShape& tone,
                      const std::string& artist, const std::string& title) {
         return makeToneSoundFile(folder(), name, kind, tone, artist, title).string();
@@ -120,8 +121,10 @@ public:
     }
 
     // A click on cmdRechts as the player gives it.
-    void clickRechts() { QTest::mouseClick(form.cmdRechts(), Qt::LeftButton); }
-    void clickAnswer(int index) { QTest::mouseClick(form.cmd(index), Qt::LeftButton); }
+    void clickRechts() {
+        QTest::mouseClick(control<QPushButton>(form, "cmdRechts"), Qt::LeftButton);
+    }
+    void clickAnswer(int index) { QTest::mouseClick(answerButton(form, index), Qt::LeftButton); }
 
     // The index 1..3 of the candidate loaded into mp1 (the first match), 0 when none is.
     int playedIndex() const {
