@@ -15,9 +15,6 @@
 #include "app/ExitSignals.h"
 #include "app/FrmMain.h"
 #include "app/GameArguments.h"
-#include "app/MessageBoxes.h"
-#include "app/PaintTime.h"
-#include "app/ToolkitTexts.h"
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
 #include "core/Clock.h"
@@ -28,6 +25,9 @@
 #include "player/output/SystemOutput.h"
 #include "quiz/Game.h"
 #include "search/SongSearch.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/PaintTime.h"
+#include "widgets/ToolkitTexts.h"
 
 // Only the benchmark's build of the game plays as recorded: it weighs what matching costs.
 #ifdef TONLOTTO_LOUDNESS_AS_RECORDED
@@ -69,8 +69,9 @@ int runGame(int argc, char** argv) {
     SongSearch search(form, clock, pump, listing.toStdString());
     SystemDrives drives;
     auto showFolderChooser = [&] {
-        FrmBrowse chooser(form, drives, boxes,
-                          [&](const std::string& pfad) { search.SuchMP3s(pfad); });
+        FrmBrowse chooser(
+            form, drives, boxes, [&](const std::string& pfad) { search.SuchMP3s(pfad); },
+            [&] { form.showSearchCancelledScreen(); });
         chooser.exec();
     };
     Game game({form, mp1, id3, index, random, clock, pump, showFolderChooser});

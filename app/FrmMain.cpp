@@ -14,26 +14,27 @@
 #include <QLineEdit>
 #include <QPalette>
 
-#include "app/CaptionFrame.h"
-#include "app/CentredPlacement.h"
-#include "app/ClickableLabel.h"
-#include "app/CounterLabel.h"
 #include "app/ExitSignals.h"
 #include "app/KeyCodes.h"
-#include "app/LiteralCaption.h"
-#include "app/MessageBoxes.h"
-#include "app/PaintTime.h"
-#include "app/Pictures.h"
 #include "app/QuizControls.h"
 #include "app/ReadableColour.h"
 #include "app/SetUpEvents.h"
-#include "app/SpinnerScrollBar.h"
-#include "app/Twips.h"
 #include "app/Version.h"
-#include "app/WindowManagerHints.h"
-#include "app/WrappingButton.h"
-#include "app/WrappingCheckBox.h"
 #include "quiz/NumberText.h"
+#include "quiz/SecondsField.h"
+#include "widgets/CaptionFrame.h"
+#include "widgets/CentredPlacement.h"
+#include "widgets/ClickableLabel.h"
+#include "widgets/CounterLabel.h"
+#include "widgets/LiteralCaption.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/PaintTime.h"
+#include "widgets/Pictures.h"
+#include "widgets/SpinnerScrollBar.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowManagerHints.h"
+#include "widgets/WrappingButton.h"
+#include "widgets/WrappingCheckBox.h"
 
 namespace {
 
@@ -46,6 +47,15 @@ constexpr int kFontStretch = 82;
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kParagraph = kCrLf + kCrLf;
+
+// The lower text of the screens after which the player chooses a folder again; endButton is
+// cmdLinks' caption on that screen.
+QString repeatChoiceText(const QString& endButton) {
+    return QStringLiteral(
+               "Bitte wiederhole deine Auswahl mit einem erneuten Klick auf 'Weiter' "
+               "oder wähle '%1'.")
+        .arg(endButton);
+}
 
 QRect twipsRect(int left, int top, int width, int height) {
     return {twips(left), twips(top), twips(width), twips(height)};
@@ -123,52 +133,6 @@ void setBandColours(QWidget* widget) {
 const QColor kRichtigColour(0, 128, 0);
 const QColor kFalschColour(192, 0, 0);
 
-// Names and descriptions for screen readers. Buttons, the check box, the frame with a title and
-// the text labels are named by their captions, which Qt reads at each request, so a caption
-// written later (the answer buttons' song names, a new screen) is what is read; the score labels
-// say what they count. Descriptions say what a control does where its caption does not.
-void describeForAssistiveTechnology(FrmMain& form) {
-    form.setAccessibleDescription(
-        QStringLiteral("Musikquiz: Welcher deiner MP3-Songs wird gerade angespielt?"));
-
-    const QString infoText = QStringLiteral("Zeigt die Version und wie du den Autor erreichst.");
-    form.cmdInfo()->setAccessibleDescription(infoText);
-    form.imgMic()->setAccessibleName(QStringLiteral("Info über..."));
-    form.imgMic()->setAccessibleDescription(infoText);
-    form.imgLogo()->setAccessibleName(QStringLiteral("TonLotto-Logo"));
-    form.imgLogo()->setAccessibleDescription(QStringLiteral("Ein Mikrofon mit Noten"));
-
-    form.cmdRechts()->setAccessibleDescription(
-        QStringLiteral("Geht zum nächsten Schritt. Im Quiz beginnt es die nächste Runde; die "
-                       "laufende zählt dann als falsch."));
-    form.cmdLinks()->setAccessibleDescription(QStringLiteral("Beendet das Spiel sofort."));
-    for (int k = 1; k <= 3; ++k) {
-        form.cmd(k)->setAccessibleDescription(
-            QStringLiteral("Antwort %1 von 3: wähle sie, wenn dieser Song gerade spielt.").arg(k));
-    }
-    form.cmdTipp()->setAccessibleDescription(QStringLiteral("Sperrt eine falsche Antwort."));
-    form.fraTipp()->setAccessibleName(QStringLiteral("Tipp"));
-    form.cmdRepeat()->setAccessibleDescription(
-        QStringLiteral("Mit der Maus oder der Leertaste gedrückt halten: der Song spielt weiter."));
-    form.cmdSpeed()->setAccessibleDescription(QStringLiteral(
-        "Mit der Maus oder der Leertaste gedrückt halten: der Song spielt doppelt so schnell."));
-
-    // The seconds field and its spinner are one setting, named by the label beside them.
-    const QString seconds = QStringLiteral("Sekunden zum Anspielen");
-    form.lblSek()->setBuddy(form.txtSek());
-    form.txtSek()->setAccessibleName(seconds);
-    form.txtSek()->setAccessibleDescription(
-        QStringLiteral("So viele Sekunden lang wird jeder Song angespielt, 0 bis 9999."));
-    form.VScroll1()->setAccessibleName(seconds);
-    form.VScroll1()->setAccessibleDescription(
-        QStringLiteral("Pfeil nach oben: eine Sekunde mehr, Pfeil nach unten: eine weniger."));
-
-    form.lblR()->setAccessibleDescription(QStringLiteral("Zahl der richtigen Antworten"));
-    form.lblF()->setAccessibleDescription(QStringLiteral("Zahl der falschen Antworten"));
-    form.Frame1()->setAccessibleName(QStringLiteral("Überschrift"));
-    form.Frame2()->setAccessibleName(QStringLiteral("Einstellungen und Steuerung"));
-}
-
 // Nothing of the game's own is cleaned up: the index stays as it is, playback dies with the
 // process, a running listing goes on. Safe from inside any wait or message box.
 void endGame() {
@@ -179,15 +143,13 @@ void endGame() {
 
 FrmMain::FrmMain(MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent), m_boxes(boxes), m_exitAction(&endGame) {
-    // The pictures live in this static library, so its resources are registered by hand.
-    Q_INIT_RESOURCE(app);
     // Before any label exists: Qt keeps the first interface it makes for an object.
     QAccessible::installFactory(&CounterLabel::accessibleFactory);
     buildControls();
     CentredPlacement::install(*this);
     WindowManagerHints::installFixedSize(*this);
     setStackingAndTabOrder();
-    describeForAssistiveTechnology(*this);
+    describeForAssistiveTechnology();
     m_setUpEvents = std::make_unique<SetUpEvents>();
     m_quizControls = std::make_unique<QuizControls>(QuizControls::Controls{
         m_cmdRechts, m_cmd, m_cmdTipp, m_chkID3, m_VScroll1, m_txtSek, m_cmdRepeat, m_cmdSpeed});
@@ -238,7 +200,7 @@ void FrmMain::buildControls() {
     m_Frame2 = makeFrame(this, "Frame2", twipsRect(-105, 4260, 7335, 915));
     m_VScroll1 = place(new SpinnerScrollBar(m_Frame2), QStringLiteral("VScroll1"),
                        twipsRect(2625, 270, 180, 300));
-    m_VScroll1->setRange(0, 9999);
+    m_VScroll1->setRange(kShortestSnippetSeconds, kLongestSnippetSeconds);
     m_VScroll1->setSingleStep(1);
     m_VScroll1->setValue(4);
     m_VScroll1->setFocusPolicy(Qt::StrongFocus);
@@ -333,6 +295,52 @@ void FrmMain::setStackingAndTabOrder() {
     m_cmdRechts->setFocus();
 }
 
+// Names and descriptions for screen readers. Buttons, the check box, the frame with a title and
+// the text labels are named by their captions, which Qt reads at each request, so a caption
+// written later (the answer buttons' song names, a new screen) is what is read; the score labels
+// say what they count. Descriptions say what a control does where its caption does not.
+void FrmMain::describeForAssistiveTechnology() {
+    setAccessibleDescription(
+        QStringLiteral("Musikquiz: Welcher deiner MP3-Songs wird gerade angespielt?"));
+
+    const QString infoText = QStringLiteral("Zeigt die Version und wie du den Autor erreichst.");
+    m_cmdInfo->setAccessibleDescription(infoText);
+    m_imgMic->setAccessibleName(QStringLiteral("Info über..."));
+    m_imgMic->setAccessibleDescription(infoText);
+    m_imgLogo->setAccessibleName(QStringLiteral("TonLotto-Logo"));
+    m_imgLogo->setAccessibleDescription(QStringLiteral("Ein Mikrofon mit Noten"));
+
+    m_cmdRechts->setAccessibleDescription(
+        QStringLiteral("Geht zum nächsten Schritt. Im Quiz beginnt es die nächste Runde; die "
+                       "laufende zählt dann als falsch."));
+    m_cmdLinks->setAccessibleDescription(QStringLiteral("Beendet das Spiel sofort."));
+    for (int k = 1; k <= 3; ++k) {
+        cmd(k)->setAccessibleDescription(
+            QStringLiteral("Antwort %1 von 3: wähle sie, wenn dieser Song gerade spielt.").arg(k));
+    }
+    m_cmdTipp->setAccessibleDescription(QStringLiteral("Sperrt eine falsche Antwort."));
+    m_fraTipp->setAccessibleName(QStringLiteral("Tipp"));
+    m_cmdRepeat->setAccessibleDescription(
+        QStringLiteral("Mit der Maus oder der Leertaste gedrückt halten: der Song spielt weiter."));
+    m_cmdSpeed->setAccessibleDescription(QStringLiteral(
+        "Mit der Maus oder der Leertaste gedrückt halten: der Song spielt doppelt so schnell."));
+
+    // The seconds field and its spinner are one setting, named by the label beside them.
+    const QString seconds = QStringLiteral("Sekunden zum Anspielen");
+    m_lblSek->setBuddy(m_txtSek);
+    m_txtSek->setAccessibleName(seconds);
+    m_txtSek->setAccessibleDescription(
+        QStringLiteral("So viele Sekunden lang wird jeder Song angespielt, 0 bis 9999."));
+    m_VScroll1->setAccessibleName(seconds);
+    m_VScroll1->setAccessibleDescription(
+        QStringLiteral("Pfeil nach oben: eine Sekunde mehr, Pfeil nach unten: eine weniger."));
+
+    m_lblR->setAccessibleDescription(QStringLiteral("Zahl der richtigen Antworten"));
+    m_lblF->setAccessibleDescription(QStringLiteral("Zahl der falschen Antworten"));
+    m_Frame1->setAccessibleName(QStringLiteral("Überschrift"));
+    m_Frame2->setAccessibleName(QStringLiteral("Einstellungen und Steuerung"));
+}
+
 void FrmMain::load() {
     showWelcomeScreen();
 }
@@ -409,9 +417,7 @@ void FrmMain::showNoFilesScreen() {
     m_lblOben->setText(
         QStringLiteral("In dem ausgewählten Ordner bzw. seinen Unterordnern "
                        "befinden sich keine MP3-Dateien."));
-    m_lblUnten->setText(
-        QStringLiteral("Bitte wiederhole deine Auswahl mit einem erneuten Klick "
-                       "auf 'Weiter' oder wähle 'Abbrechen'."));
+    m_lblUnten->setText(repeatChoiceText(QStringLiteral("Abbrechen")));
     m_cmdLinks->setText(QStringLiteral("&Abbrechen"));
     m_cmdRechts->setFocus();
     setMousePointer(Pointer::Default);
@@ -421,9 +427,7 @@ void FrmMain::showSearchCancelledScreen() {
     m_lblHead->setText(QStringLiteral("Suche abgebrochen"));
     m_lblOben->setText(
         QStringLiteral("Du hast keinen Ordner ausgewählt bzw. die Ordnerauswahl abgebrochen!"));
-    m_lblUnten->setText(
-        QStringLiteral("Bitte wiederhole deine Auswahl mit einem erneuten Klick "
-                       "auf 'Weiter' oder wähle 'Beenden'."));
+    m_lblUnten->setText(repeatChoiceText(QStringLiteral("Beenden")));
     m_cmdLinks->setText(QStringLiteral("&Beenden"));
 }
 
@@ -445,9 +449,7 @@ void FrmMain::showListNotCreatedScreen(const QString& indexPath, const QString& 
                                           "werden: %1 (%2). Die unvollständige Liste wurde "
                                           "entfernt.")
                                .arg(indexPath, reason));
-        m_lblUnten->setText(
-            QStringLiteral("Bitte wiederhole deine Auswahl mit einem erneuten Klick "
-                           "auf 'Weiter' oder wähle 'Beenden'."));
+        m_lblUnten->setText(repeatChoiceText(QStringLiteral("Beenden")));
     }
     m_cmdLinks->setText(QStringLiteral("&Beenden"));
     m_cmdRechts->setFocus();
@@ -568,28 +570,20 @@ void FrmMain::setTagOption(bool on) {
     m_chkID3->setChecked(on);
 }
 
-QString FrmMain::secondsText() const {
-    return m_txtSek->text();
-}
-
-void FrmMain::setSecondsText(const QString& text) {
-    m_txtSek->setText(text);
-}
-
-int FrmMain::spinnerValue() const {
+int FrmMain::chosenSeconds() const {
     return m_VScroll1->value();
 }
 
-void FrmMain::setSpinnerValue(int value) {
-    m_VScroll1->setValue(value);
+void FrmMain::setChosenSeconds(int seconds) {
+    m_VScroll1->setValue(seconds);
 }
 
-int FrmMain::spinnerMinimum() const {
-    return m_VScroll1->minimum();
+QString FrmMain::typedSeconds() const {
+    return m_txtSek->text();
 }
 
-int FrmMain::spinnerMaximum() const {
-    return m_VScroll1->maximum();
+void FrmMain::setTypedSeconds(const QString& text) {
+    m_txtSek->setText(text);
 }
 
 void FrmMain::endProgram() {

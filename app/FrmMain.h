@@ -37,32 +37,6 @@ public:
     explicit FrmMain(MessageBoxes& boxes, QWidget* parent = nullptr);
     ~FrmMain() override;
 
-    // Controls, by the game's names, for the tests that drive the real window.
-    QCheckBox* chkID3() const { return m_chkID3; }
-    QPushButton* cmdTipp() const { return m_cmdTipp; }
-    QFrame* fraTipp() const { return m_fraTipp; }
-    QPushButton* cmdInfo() const { return m_cmdInfo; }
-    QPushButton* cmd(int index) const;  // the answer buttons, index 1 to 3
-    QPushButton* cmdLinks() const { return m_cmdLinks; }
-    QPushButton* cmdRechts() const { return m_cmdRechts; }
-    QFrame* Frame2() const { return m_Frame2; }
-    QScrollBar* VScroll1() const { return m_VScroll1; }
-    QLineEdit* txtSek() const { return m_txtSek; }
-    QLabel* lblSek() const { return m_lblSek; }
-    QFrame* Frame1() const { return m_Frame1; }
-    QLabel* lblHead() const { return m_lblHead; }
-    QLabel* imgMic() const { return m_imgMic; }
-    QGroupBox* fraSchumm() const { return m_fraSchumm; }
-    QPushButton* cmdRepeat() const { return m_cmdRepeat; }
-    QPushButton* cmdSpeed() const { return m_cmdSpeed; }
-    QLabel* lblF() const { return m_lblF; }
-    QLabel* lblR() const { return m_lblR; }
-    QLabel* lblFalsch() const { return m_lblFalsch; }
-    QLabel* lblRichtig() const { return m_lblRichtig; }
-    QLabel* imgLogo() const { return m_imgLogo; }
-    QLabel* lblUnten() const { return m_lblUnten; }
-    QLabel* lblOben() const { return m_lblOben; }
-
     Pointer mousePointer() const { return m_pointer; }
     void setMousePointer(Pointer pointer) override;
 
@@ -108,12 +82,10 @@ public:
     void setScore(const Score& score) override;
     bool tagOptionOn() const override;
     void setTagOption(bool on) override;
-    QString secondsText() const override;
-    void setSecondsText(const QString& text) override;
-    int spinnerValue() const override;
-    void setSpinnerValue(int value) override;
-    int spinnerMinimum() const override;
-    int spinnerMaximum() const override;
+    int chosenSeconds() const override;
+    void setChosenSeconds(int seconds) override;
+    QString typedSeconds() const override;
+    void setTypedSeconds(const QString& text) override;
 
     // The info box of imgMic and cmdInfo.
     void showInfoBox();
@@ -132,8 +104,11 @@ protected:
 private:
     void buildControls();
     void setStackingAndTabOrder();
+    void describeForAssistiveTechnology();
     void colourScoreCaptions();
     void load();
+    // The answer buttons, index 1 to 3.
+    QPushButton* cmd(int index) const;
 
     MessageBoxes& m_boxes;
     std::function<void()> m_exitAction;

@@ -10,12 +10,11 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "app/CentredPlacement.h"
-#include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
-#include "app/Twips.h"
-#include "app/WindowManagerHints.h"
 #include "browse/FolderList.h"
+#include "widgets/CentredPlacement.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowManagerHints.h"
 
 namespace {
 
@@ -36,14 +35,15 @@ void place(QWidget* control, int left, int top, int width, int height) {
 
 }  // namespace
 
-FrmBrowse::FrmBrowse(FrmMain& owner, DriveProvider& drives, MessageBoxes& boxes,
-                     std::function<void(const std::string&)> suchMP3s)
+FrmBrowse::FrmBrowse(QWidget& owner, DriveProvider& drives, MessageBoxes& boxes,
+                     std::function<void(const std::string&)> suchMP3s,
+                     std::function<void()> cancelled)
     : QDialog(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_owner(owner),
       m_drives(drives),
       m_boxes(boxes),
       m_suchMP3s(std::move(suchMP3s)),
+      m_cancelled(std::move(cancelled)),
       m_driveList(drives.drives()) {
     setObjectName(QStringLiteral("frmBrowse"));
     setWindowTitle(QStringLiteral("Bitte einen Ordner wählen ..."));
@@ -177,6 +177,6 @@ void FrmBrowse::cmdOkClick() {
 }
 
 void FrmBrowse::cmdCancelClick() {
-    m_owner.showSearchCancelledScreen();
+    m_cancelled();
     done(QDialog::Rejected);
 }

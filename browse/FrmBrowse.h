@@ -12,29 +12,23 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class FolderList;
-class FrmMain;
 class MessageBoxes;
 
 // The folder chooser: a drive list above a folder list, OK and Abbrechen. Shown modally over
 // the main window with exec() and destroyed after, so every showing starts at the drives'
 // start folder (where the player started the game; the music folder when the menu did). OK hands
-// the open folder to the song search; Abbrechen (or Escape) writes the search-cancelled screen; the
-// close box only closes.
+// the open folder to the song search; Abbrechen (or Escape) says so to its owner (main.cpp has
+// the main window write the search-cancelled screen); the close box only closes.
 class FrmBrowse final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FrmBrowse)
 
 public:
-    FrmBrowse(FrmMain& owner, DriveProvider& drives, MessageBoxes& boxes,
-              std::function<void(const std::string&)> suchMP3s);
+    // owner: the window the chooser is shown over. suchMP3s runs on OK with the chosen folder,
+    // cancelled on Abbrechen.
+    FrmBrowse(QWidget& owner, DriveProvider& drives, MessageBoxes& boxes,
+              std::function<void(const std::string&)> suchMP3s, std::function<void()> cancelled);
     ~FrmBrowse() override;
-
-    QComboBox* drivelist() const { return m_drivelist; }
-    FolderList* Dirlist() const { return m_Dirlist; }
-    QPushButton* cmdCancel() const { return m_cmdCancel; }
-    QPushButton* cmdOk() const { return m_cmdOk; }
-    QLabel* lblFolders() const { return m_lblFolders; }
-    QLabel* lblDrives() const { return m_lblDrives; }
 
     // The chosen folder with its trailing separator, set by OK.
     const std::string& verz() const { return m_verz; }
@@ -54,10 +48,10 @@ private:
     void cmdOkClick();
     void cmdCancelClick();
 
-    FrmMain& m_owner;
     DriveProvider& m_drives;
     MessageBoxes& m_boxes;
     std::function<void(const std::string&)> m_suchMP3s;
+    std::function<void()> m_cancelled;
     std::vector<DriveProvider::Drive> m_driveList;
     std::string m_verz;
 

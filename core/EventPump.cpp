@@ -14,7 +14,7 @@ EventPump::EventPump() {
 
 void EventPump::serveOnce(double longestSleepSec) {
     if (!(longestSleepSec > 0.0)) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        serveQueued();
         return;
     }
     if (std::isinf(longestSleepSec)) {
@@ -26,4 +26,8 @@ void EventPump::serveOnce(double longestSleepSec) {
     m_wakeUp.start(ms < INT_MAX ? static_cast<int>(ms) : INT_MAX);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     m_wakeUp.stop();
+}
+
+void EventPump::serveQueued() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

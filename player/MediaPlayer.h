@@ -14,9 +14,9 @@ class AudioStream;
 
 // The game's media player: loads one clip, plays and halts it, plays it at double tempo with the
 // pitch kept, at the same loudness as every other clip, and reads its author and title. A clip is
-// MPEG audio or any other format FFmpeg decodes, told by its content whatever its name says. Every
-// failure is an exception thrown by the call that failed (std::runtime_error with a
-// German-readable reason).
+// MPEG audio, decoded by libmpg123, or any other audio FFmpeg knows, told by its content whatever
+// its name says. Every failure is an exception thrown by the call that failed (std::runtime_error
+// with a German-readable reason).
 //
 // Paths are bytes: fileName() gives back exactly what was assigned, and the file is opened with
 // those bytes, so names that are not valid UTF-8 still open.

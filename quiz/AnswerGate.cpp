@@ -1,6 +1,8 @@
 #include "AnswerGate.h"
 
-#include <QCoreApplication>
+#include "core/EventPump.h"
+
+AnswerGate::AnswerGate(EventPump& pump) : m_pump(pump) {}
 
 void AnswerGate::open() {
     m_open = true;
@@ -18,6 +20,6 @@ bool AnswerGate::take() {
 
 void AnswerGate::serveQueuedInput() {
     m_open = false;
-    QCoreApplication::processEvents();
+    m_pump.serveQueued();
     m_open = true;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
+class EventPump;
+
 // Each round takes one answer. The gate opens when a round stands and closes when its answer is
 // taken; while it is closed, the answer buttons' clicks are no answers. So a click that the
 // player gave before the round's buttons were on screen (one while the busy pointer showed)
 // neither scores nor starts a round.
 class AnswerGate final {
 public:
-    // Closed at start.
-    AnswerGate() = default;
+    // Closed at start. The queued input is served through pump.
+    explicit AnswerGate(EventPump& pump);
     AnswerGate(const AnswerGate&) = delete;
     AnswerGate& operator=(const AnswerGate&) = delete;
 
@@ -22,5 +24,6 @@ public:
     void serveQueuedInput();
 
 private:
+    EventPump& m_pump;
     bool m_open = false;
 };

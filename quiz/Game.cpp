@@ -31,7 +31,7 @@ Game::Game(const GameDependencies& dependencies)
     : m_view(dependencies.view),
       m_state(
           std::make_unique<RoundState>(dependencies.mp1, dependencies.id3, dependencies.random)),
-      m_answerGate(std::make_unique<AnswerGate>()),
+      m_answerGate(std::make_unique<AnswerGate>(dependencies.pump)),
       m_rounds(std::make_unique<RoundController>(dependencies.view, *m_state, dependencies.index,
                                                  dependencies.clock, dependencies.pump,
                                                  *m_answerGate, dependencies.showFolderChooser)),

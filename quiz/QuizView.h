@@ -60,13 +60,13 @@ public:
     virtual bool tagOptionOn() const = 0;
     virtual void setTagOption(bool on) = 0;
 
-    // The seconds field and its spinner.
-    virtual QString secondsText() const = 0;
-    virtual void setSecondsText(const QString& text) = 0;
-    virtual int spinnerValue() const = 0;
-    virtual void setSpinnerValue(int value) = 0;
-    virtual int spinnerMinimum() const = 0;
-    virtual int spinnerMaximum() const = 0;
+    // The snippet length, as the player sets it in two ways that SecondsField keeps in step: the
+    // seconds chosen (with the spinner, or by typing a number in the allowed range, rounded to
+    // whole seconds) and the seconds typed (any text). A change of either raises its handler.
+    virtual int chosenSeconds() const = 0;
+    virtual void setChosenSeconds(int seconds) = 0;
+    virtual QString typedSeconds() const = 0;
+    virtual void setTypedSeconds(const QString& text) = 0;
 
 protected:
     ~QuizView() = default;

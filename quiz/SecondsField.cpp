@@ -40,34 +40,34 @@ void SecondsField::txtSekKeyUp(int keyCode) {
 // Both changes are raised only on a real change, so the cascade between the two ends: a field
 // rewritten to the spinner's value reads as that value and changes nothing more.
 void SecondsField::VScroll1Change(int value) {
-    m_view.setSecondsText(plainDecimal(value));
+    m_view.setTypedSeconds(plainDecimal(value));
 }
 
 void SecondsField::txtSekChange(const QString& text) {
     const std::optional<double> number = readNumber(text);
     const double seconds = number ? roundHalfEven(*number) : 0.0;
-    // The spinner's range lies inside the 16-bit range, so one test refuses both.
-    if (!number || seconds < m_view.spinnerMinimum() || seconds > m_view.spinnerMaximum()) {
-        m_view.setSecondsText(QString());
+    // The range lies inside the 16-bit range, so one test refuses both.
+    if (!number || seconds < kShortestSnippetSeconds || seconds > kLongestSnippetSeconds) {
+        m_view.setTypedSeconds(QString());
         return;
     }
-    m_view.setSpinnerValue(static_cast<int>(seconds));
+    m_view.setChosenSeconds(static_cast<int>(seconds));
 }
 
 void SecondsField::showSpinnerValue() {
     // Rewriting the same text would still drop the selection and move the insertion point, so
     // a key typed over a selection (Ctrl+A, then digits) would land behind the old value.
-    const QString value = plainDecimal(m_view.spinnerValue());
-    if (m_view.secondsText() != value) {
-        m_view.setSecondsText(value);
+    const QString value = plainDecimal(m_view.chosenSeconds());
+    if (m_view.typedSeconds() != value) {
+        m_view.setTypedSeconds(value);
     }
 }
 
 double snippetSeconds(const QuizView& view) {
     // The field may be empty or hold no number (typing can leave it so): the spinner holds the
     // last length that was set.
-    if (const std::optional<double> seconds = readNumber(view.secondsText())) {
+    if (const std::optional<double> seconds = readNumber(view.typedSeconds())) {
         return roundHalfEven(*seconds);
     }
-    return view.spinnerValue();
+    return view.chosenSeconds();
 }

@@ -4,6 +4,10 @@
 
 class QuizView;
 
+// The snippet lengths the player can choose, in seconds.
+constexpr int kShortestSnippetSeconds = 0;
+constexpr int kLongestSnippetSeconds = 9999;
+
 // The snippet length: the seconds field txtSek and its spinner VScroll1 keep each other in step.
 class SecondsField final {
 public:

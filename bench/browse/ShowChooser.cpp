@@ -17,6 +17,7 @@
 #include "browse/FolderList.h"
 #include "browse/FrmBrowse.h"
 #include "browse/SystemDrives.h"
+#include "tests/support/Controls.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWindow.h"
 
@@ -48,22 +49,24 @@ int main(int argc, char** argv) {
     FrmMain& form = window.form;
     form.show();
     SystemDrives drives;
-    FrmBrowse chooser(form, drives, window.boxes, [](const std::string& pfad) {
-        std::printf("SuchMP3s(\"%s\")\n", pfad.c_str());
-    });
+    FrmBrowse chooser(
+        form, drives, window.boxes,
+        [](const std::string& pfad) { std::printf("SuchMP3s(\"%s\")\n", pfad.c_str()); },
+        [&form] { form.showSearchCancelledScreen(); });
 
     QTimer::singleShot(1500, &chooser, [&] {
         // Highlight one subfolder, as after a single click.
-        const auto found = chooser.Dirlist()->findItems(QStringLiteral("Pop"), Qt::MatchRecursive);
+        const auto found = control<FolderList>(chooser, "Dirlist")
+                               ->findItems(QStringLiteral("Pop"), Qt::MatchRecursive);
         if (!found.isEmpty()) {
-            chooser.Dirlist()->setCurrentItem(found.front());
+            control<FolderList>(chooser, "Dirlist")->setCurrentItem(found.front());
         }
         const fs::path shot = temp.path().parent_path() / "browse-chooser.png";
         chooser.grab().save(QString::fromStdString(shot.string()));
         std::printf("current folder %s, drive list shows \"%s\", %d drives, saved %s\n",
-                    chooser.Dirlist()->path().c_str(),
-                    qPrintable(chooser.drivelist()->currentText()), chooser.drivelist()->count(),
-                    shot.c_str());
+                    control<FolderList>(chooser, "Dirlist")->path().c_str(),
+                    qPrintable(control<QComboBox>(chooser, "drivelist")->currentText()),
+                    control<QComboBox>(chooser, "drivelist")->count(), shot.c_str());
         std::fflush(stdout);
     });
     QTimer::singleShot(20000, &chooser, &QDialog::reject);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 
 #include "bench/BenchHelp.h"
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 
 namespace {
@@ -101,7 +102,7 @@ void snippetCpu(GameFixture& fx, int sek) {
     fx.clock.step = 0.0;
     const SteadyTime::time_point start = SteadyTime::now();
     fx.clock.onRead = [&](double) { fx.clock.now = seconds(SteadyTime::now() - start); };
-    fx.form.txtSek()->setText(QString::number(sek));
+    control<QLineEdit>(fx.form, "txtSek")->setText(QString::number(sek));
 
     const double cpuBefore = processCpuSeconds();
     const double uiBefore = threadCpuSeconds();
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
         writeIndex(fx, songs, lines);
         const int rounds = lines > 100'000 ? 21 : 51;
         for (const bool tags : {false, true}) {
-            fx.form.chkID3()->setChecked(tags);
+            control<QCheckBox>(fx.form, "chkID3")->setChecked(tags);
             const Latency latency = clickToFirstSample(fx, rounds);
             std::printf(
                 "  %8ld lines, tag option %-3s: %7.2f ms (snippet started after %6.2f "
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    fx.form.chkID3()->setChecked(false);
+    control<QCheckBox>(fx.form, "chkID3")->setChecked(false);
 
     writeIndex(fx, songs, 10'000);
     snippetCpu(fx, 10);

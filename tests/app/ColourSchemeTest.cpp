@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "app/ReadableColour.h"
+#include "tests/support/Controls.h"
 #include "tests/support/TestWindow.h"
 
 namespace {
@@ -70,13 +71,15 @@ TEST_P(ColourSchemeTest, EveryTextReadsOnItsBackground) {
     }
 
     // The band is white under every scheme, and so its text is black.
-    EXPECT_EQ(backgroundOf(form.Frame1()), QColor(Qt::white));
-    EXPECT_EQ(backgroundOf(form.lblHead()), QColor(Qt::white));
-    EXPECT_EQ(textOf(form.lblHead()), QColor(Qt::black));
+    EXPECT_EQ(backgroundOf(control<QFrame>(form, "Frame1")), QColor(Qt::white));
+    EXPECT_EQ(backgroundOf(control<QLabel>(form, "lblHead")), QColor(Qt::white));
+    EXPECT_EQ(textOf(control<QLabel>(form, "lblHead")), QColor(Qt::black));
 
-    const std::vector<QLabel*> texts{form.lblHead(),    form.lblOben(),  form.lblUnten(),
-                                     form.lblSek(),     form.lblR(),     form.lblF(),
-                                     form.lblRichtig(), form.lblFalsch()};
+    const std::vector<QLabel*> texts{
+        control<QLabel>(form, "lblHead"),    control<QLabel>(form, "lblOben"),
+        control<QLabel>(form, "lblUnten"),   control<QLabel>(form, "lblSek"),
+        control<QLabel>(form, "lblR"),       control<QLabel>(form, "lblF"),
+        control<QLabel>(form, "lblRichtig"), control<QLabel>(form, "lblFalsch")};
     for (const QLabel* label : texts) {
         const double ratio = contrastRatio(textOf(label), backgroundOf(label));
         EXPECT_GE(ratio, 4.5) << label->objectName().toStdString() << ": "
@@ -85,7 +88,7 @@ TEST_P(ColourSchemeTest, EveryTextReadsOnItsBackground) {
     }
 
     // What is drawn, not only what the palette says: the headline's letters show on the band.
-    const QImage head = form.lblHead()->grab().toImage();
+    const QImage head = control<QLabel>(form, "lblHead")->grab().toImage();
     int dark = 0;
     for (int y = 0; y < head.height(); ++y) {
         for (int x = 0; x < head.width(); ++x) {
@@ -112,12 +115,13 @@ TEST(ColourSchemeDefaultTest, LooksAsItAlwaysHas) {
     TestWindow<> window;
     const FrmMain& form = window.form;
     EXPECT_EQ(backgroundOf(&form), QApplication::palette().color(QPalette::Window));
-    EXPECT_EQ(textOf(form.lblHead()), QApplication::palette().color(QPalette::WindowText));
-    EXPECT_EQ(textOf(form.lblFalsch()), QColor(192, 0, 0));
+    EXPECT_EQ(textOf(control<QLabel>(form, "lblHead")),
+              QApplication::palette().color(QPalette::WindowText));
+    EXPECT_EQ(textOf(control<QLabel>(form, "lblFalsch")), QColor(192, 0, 0));
     // The classic green reads at 4.47 : 1 on the default light grey window: one step darker
     // reads at 4.5.
-    EXPECT_EQ(textOf(form.lblRichtig()), QColor(0, 127, 0))
-        << textOf(form.lblRichtig()).name().toStdString() << " on "
+    EXPECT_EQ(textOf(control<QLabel>(form, "lblRichtig")), QColor(0, 127, 0))
+        << textOf(control<QLabel>(form, "lblRichtig")).name().toStdString() << " on "
         << backgroundOf(&form).name().toStdString();
 }
 

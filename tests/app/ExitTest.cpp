@@ -23,9 +23,10 @@
 
 #include "app/ExitSignals.h"
 #include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
 #include "core/EventPump.h"
+#include "tests/support/Controls.h"
 #include "tests/support/TestWindow.h"
+#include "widgets/MessageBoxes.h"
 
 namespace {
 
@@ -62,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, ExitPathTest,
     ::testing::Values(
         ExitCase{"cmdLinksClick",
-                 [](FrmMain& form) { QTest::mouseClick(form.cmdLinks(), Qt::LeftButton); }},
+                 [](FrmMain& form) {
+                     QTest::mouseClick(control<QPushButton>(form, "cmdLinks"), Qt::LeftButton);
+                 }},
         ExitCase{"escape", [](FrmMain& form) { QTest::keyClick(&form, Qt::Key_Escape); }},
         ExitCase{"closeBox", [](FrmMain& form) { form.close(); }},
         ExitCase{"ctrlQ",
@@ -70,18 +73,20 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"ctrlQInTheSecondsField",
                  [](FrmMain& form) {
                      form.showQuizScreen();
-                     form.txtSek()->setFocus();
-                     QTest::keyClick(form.txtSek(), Qt::Key_Q, Qt::ControlModifier);
+                     control<QLineEdit>(form, "txtSek")->setFocus();
+                     QTest::keyClick(control<QLineEdit>(form, "txtSek"), Qt::Key_Q,
+                                     Qt::ControlModifier);
                  }},
         ExitCase{"escapeOnQuizScreen",
                  [](FrmMain& form) {
                      form.showQuizScreen();
-                     form.txtSek()->setFocus();
-                     QTest::keyClick(form.txtSek(), Qt::Key_Escape);
+                     control<QLineEdit>(form, "txtSek")->setFocus();
+                     QTest::keyClick(control<QLineEdit>(form, "txtSek"), Qt::Key_Escape);
                  }},
         ExitCase{"cmdLinksDuringWait",
                  [](FrmMain& form) {
-                     QTimer::singleShot(50, &form, [&form] { form.cmdLinks()->click(); });
+                     QTimer::singleShot(
+                         50, &form, [&form] { control<QPushButton>(form, "cmdLinks")->click(); });
                  }},
         ExitCase{"closeDuringWait",
                  [](FrmMain& form) { QTimer::singleShot(50, &form, [&form] { form.close(); }); }},
@@ -102,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                          if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                              std::_Exit(4);  // the box should be up
                          }
-                         form.cmdLinks()->click();
+                         control<QPushButton>(form, "cmdLinks")->click();
                      });
                      form.showInfoBox();
                      std::_Exit(5);  // the box returned without the exit

@@ -28,10 +28,11 @@
 #include <QWindow>
 
 #include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
-#include "app/Twips.h"
 #include "app/Version.h"
+#include "tests/support/Controls.h"
 #include "tests/support/TestWindow.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/Twips.h"
 
 namespace {
 
@@ -55,15 +56,9 @@ protected:
     // The window shown and painted once: its pictures are drawn at their first paint.
     [[nodiscard]] bool showPainted() {
         return showActive() && QTest::qWaitFor([this] {
-                   return !form.imgMic()->pixmap().isNull() && !form.imgLogo()->pixmap().isNull();
+                   return !control<QLabel>(form, "imgMic")->pixmap().isNull() &&
+                          !control<QLabel>(form, "imgLogo")->pixmap().isNull();
                });
-    }
-
-    template <typename T = QWidget>
-    T* control(const char* name) {
-        auto* widget = form.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
     }
 
     int exits = 0;
@@ -94,7 +89,7 @@ TEST_F(FrmMainTest, OpensCentredWithFocusOnCmdRechts) {
     const QPoint offset = form.frameGeometry().center() - screen.center();
     EXPECT_LE(std::abs(offset.x()), 1) << offset.x();
     EXPECT_LE(std::abs(offset.y()), 1) << offset.y();
-    EXPECT_EQ(QApplication::focusWidget(), form.cmdRechts());
+    EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(form, "cmdRechts"));
 }
 
 struct ControlAtStart {
@@ -169,7 +164,7 @@ TEST_F(FrmMainTest, EveryControlStartsAsLaidOut) {
     ASSERT_TRUE(showPainted());
     for (const ControlAtStart& row : table) {
         SCOPED_TRACE(row.name);
-        QWidget* widget = control(row.name);
+        QWidget* widget = control(form, row.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_TRUE(widget->inherits(row.kind)) << widget->metaObject()->className();
         EXPECT_EQ(widget->parentWidget()->objectName(), row.container);
@@ -200,20 +195,22 @@ TEST_F(FrmMainTest, EveryControlStartsAsLaidOut) {
 }
 
 TEST_F(FrmMainTest, SpecialSettingsAtStart) {
-    EXPECT_FALSE(form.chkID3()->isChecked());
-    EXPECT_TRUE(form.cmdRechts()->isDefault());
-    EXPECT_TRUE(form.lblF()->alignment() & Qt::AlignRight);
-    EXPECT_TRUE(form.lblR()->alignment() & Qt::AlignRight);
-    EXPECT_EQ(form.Frame1()->palette().color(QPalette::Window), QColor(255, 255, 255));
-    EXPECT_EQ(form.lblHead()->palette().color(QPalette::Window), QColor(255, 255, 255));
-    EXPECT_TRUE(form.txtSek()->alignment() & Qt::AlignHCenter);
-    EXPECT_EQ(form.txtSek()->maxLength(), 4);
-    EXPECT_EQ(form.VScroll1()->orientation(), Qt::Vertical);
-    EXPECT_EQ(form.VScroll1()->minimum(), 0);
-    EXPECT_EQ(form.VScroll1()->maximum(), 9999);
-    EXPECT_EQ(form.VScroll1()->value(), 4);
+    EXPECT_FALSE(control<QCheckBox>(form, "chkID3")->isChecked());
+    EXPECT_TRUE(control<QPushButton>(form, "cmdRechts")->isDefault());
+    EXPECT_TRUE(control<QLabel>(form, "lblF")->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(control<QLabel>(form, "lblR")->alignment() & Qt::AlignRight);
+    EXPECT_EQ(control<QFrame>(form, "Frame1")->palette().color(QPalette::Window),
+              QColor(255, 255, 255));
+    EXPECT_EQ(control<QLabel>(form, "lblHead")->palette().color(QPalette::Window),
+              QColor(255, 255, 255));
+    EXPECT_TRUE(control<QLineEdit>(form, "txtSek")->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(control<QLineEdit>(form, "txtSek")->maxLength(), 4);
+    EXPECT_EQ(control<QScrollBar>(form, "VScroll1")->orientation(), Qt::Vertical);
+    EXPECT_EQ(control<QScrollBar>(form, "VScroll1")->minimum(), 0);
+    EXPECT_EQ(control<QScrollBar>(form, "VScroll1")->maximum(), 9999);
+    EXPECT_EQ(control<QScrollBar>(form, "VScroll1")->value(), 4);
     EXPECT_EQ(form.mousePointer(), Pointer::Default);
-    EXPECT_THROW(form.cmd(4), std::out_of_range);
+    EXPECT_THROW(answerButton(form, 4), std::out_of_range);
 }
 
 // Also run at 200 %: the pictures are drawn for the screen's density, not scaled up.
@@ -222,10 +219,12 @@ TEST_F(FrmMainTest, PicturesHaveTheirNaturalSizesAndTransparency) {
     const auto at = [density](int x, int y) {
         return QPoint(std::lround(x * density), std::lround(y * density));
     };
-    EXPECT_TRUE(form.imgMic()->pixmap().isNull()) << "drawn before the window shows";
-    EXPECT_TRUE(form.imgLogo()->pixmap().isNull()) << "drawn before the window shows";
+    EXPECT_TRUE(control<QLabel>(form, "imgMic")->pixmap().isNull())
+        << "drawn before the window shows";
+    EXPECT_TRUE(control<QLabel>(form, "imgLogo")->pixmap().isNull())
+        << "drawn before the window shows";
     ASSERT_TRUE(showPainted());
-    const QPixmap mic = form.imgMic()->pixmap();
+    const QPixmap mic = control<QLabel>(form, "imgMic")->pixmap();
     ASSERT_FALSE(mic.isNull());
     EXPECT_EQ(mic.deviceIndependentSize().toSize(), QSize(32, 32));
     EXPECT_EQ(mic.devicePixelRatio(), density);
@@ -234,7 +233,7 @@ TEST_F(FrmMainTest, PicturesHaveTheirNaturalSizesAndTransparency) {
     EXPECT_EQ(qAlpha(micImage.pixel(at(0, 0))), 0);      // the white band shows through
     EXPECT_EQ(qAlpha(micImage.pixel(at(10, 10))), 255);  // the microphone's head
 
-    const QPixmap logoPixmap = form.imgLogo()->pixmap();
+    const QPixmap logoPixmap = control<QLabel>(form, "imgLogo")->pixmap();
     EXPECT_EQ(logoPixmap.deviceIndependentSize().toSize(), QSize(120, 228));
     EXPECT_EQ(logoPixmap.devicePixelRatio(), density);
     const QImage logo = logoPixmap.toImage();
@@ -277,16 +276,17 @@ struct DrawnWindow {
 // the buttons with clear background between, its bottom edge on the frame's last rows.
 TEST_F(FrmMainTest, DrawnCheatFrameShowsItsEdgesAroundItsButtons) {
     form.showQuizScreen();
-    form.cmdInfo()->hide();  // as the round start does
+    control<QPushButton>(form, "cmdInfo")->hide();  // as the round start does
     ASSERT_TRUE(showActive());
     const DrawnWindow drawn(form);
-    QGroupBox* frame = form.fraSchumm();
+    QGroupBox* frame = control<QGroupBox>(form, "fraSchumm");
     const QRgb background = drawn.image.pixel(drawn.devicePixels(frame, {1, 1, 1, 1}).center());
-    const int buttonsLeft = form.cmdSpeed()->x();
-    const int buttonsRight = form.cmdRepeat()->geometry().right();
-    const int buttonsTop = form.cmdSpeed()->y();
+    const int buttonsLeft = control<QPushButton>(form, "cmdSpeed")->x();
+    const int buttonsRight = control<QPushButton>(form, "cmdRepeat")->geometry().right();
+    const int buttonsTop = control<QPushButton>(form, "cmdSpeed")->y();
     const int lineTop = QFontMetrics(frame->font()).height() / 2;  // the caption's middle
-    const int visibleWidth = form.fraTipp()->x() - frame->x();     // fraTipp covers the right end
+    const int visibleWidth =
+        control<QFrame>(form, "fraTipp")->x() - frame->x();  // fraTipp covers the right end
     SCOPED_TRACE(testing::Message() << "density " << drawn.density);
 
     // The bottom edge: the frame's last two rows, from the left to where fraTipp covers it.
@@ -318,8 +318,8 @@ TEST_F(FrmMainTest, DrawnCheatFrameShowsItsEdgesAroundItsButtons) {
 TEST_F(FrmMainTest, DrawnSpinnerLiesInFrontOfTheFieldsRightEdge) {
     form.showQuizScreen();
     ASSERT_TRUE(showActive());
-    QScrollBar* spinner = form.VScroll1();
-    QLineEdit* field = form.txtSek();
+    QScrollBar* spinner = control<QScrollBar>(form, "VScroll1");
+    QLineEdit* field = control<QLineEdit>(form, "txtSek");
     const QRect overlap = spinner->geometry().intersected(field->geometry());
     ASSERT_EQ(overlap.width(), twips(90)) << "as laid out";
     const DrawnWindow drawn(form);
@@ -329,43 +329,26 @@ TEST_F(FrmMainTest, DrawnSpinnerLiesInFrontOfTheFieldsRightEdge) {
 }
 
 // A message box's icon is drawn for its screen's pixel ratio, not scaled up from 32 pixels.
-TEST_F(FrmMainTest, DrawnMessageBoxIconsFitTheScreen) {
-    ASSERT_TRUE(showActive());
-    QtMessageBoxes real;
-    for (const BoxStyle style :
-         {BoxStyle::StopRetryCancel, BoxStyle::Stop, BoxStyle::Warning, BoxStyle::Information}) {
-        SCOPED_TRACE(static_cast<int>(style));
-        QPixmap icon;
-        QTimer::singleShot(0, &form, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            icon = box->iconPixmap();
-            box->reject();
-        });
-        real.show(&form, style, QStringLiteral("Titel"), QStringLiteral("Text"));
-        EXPECT_EQ(icon.devicePixelRatio(), form.devicePixelRatio());
-        EXPECT_EQ(icon.deviceIndependentSize().toSize(), QSize(32, 32));
-        EXPECT_EQ(icon.size(), QSize(32, 32) * form.devicePixelRatio());
-    }
-}
-
 TEST_F(FrmMainTest, LoadWritesTheWelcome) {
-    EXPECT_EQ(form.lblOben()->text(), kWelcome);
+    EXPECT_EQ(control<QLabel>(form, "lblOben")->text(), kWelcome);
 }
 
 TEST_F(FrmMainTest, LabelsShowMarkupAsPlainText) {
-    form.lblOben()->setText(QStringLiteral("<b>Rock & Roll</b>"));
-    EXPECT_EQ(form.lblOben()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(form.lblOben()->text(), "<b>Rock & Roll</b>");
+    control<QLabel>(form, "lblOben")->setText(QStringLiteral("<b>Rock & Roll</b>"));
+    EXPECT_EQ(control<QLabel>(form, "lblOben")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(control<QLabel>(form, "lblOben")->text(), "<b>Rock & Roll</b>");
 }
 
 // Every text a screen writes must fit its label: a cut-off last line would hide words.
 TEST_F(FrmMainTest, ScreenTextsFitTheirLabels) {
     std::vector<std::pair<QLabel*, QString>> written;
     auto record = [&] {
-        written.emplace_back(form.lblOben(), form.lblOben()->text());
-        written.emplace_back(form.lblUnten(), form.lblUnten()->text());
-        written.emplace_back(form.lblHead(), form.lblHead()->text());
+        written.emplace_back(control<QLabel>(form, "lblOben"),
+                             control<QLabel>(form, "lblOben")->text());
+        written.emplace_back(control<QLabel>(form, "lblUnten"),
+                             control<QLabel>(form, "lblUnten")->text());
+        written.emplace_back(control<QLabel>(form, "lblHead"),
+                             control<QLabel>(form, "lblHead")->text());
     };
     record();
     form.showSearchingScreen(kIndexFile);
@@ -400,7 +383,7 @@ TEST_F(FrmMainTest, SearchingScreenWrapsALongIndexPathInsideLblOben) {
     const QString indexFile = (folder + QStringLiteral("/TonLotto.idx")).right(200);
     ASSERT_EQ(indexFile.size(), 200);
     form.showSearchingScreen(indexFile);
-    QLabel* oben = form.lblOben();
+    QLabel* oben = control<QLabel>(form, "lblOben");
     EXPECT_TRUE(oben->text().contains(indexFile));
     const QRect needed =
         QFontMetrics(oben->font())
@@ -454,10 +437,10 @@ TEST_P(ScreenTest, WritesExactlyItsRow) {
     ASSERT_TRUE(showActive());
     // Start from a state that every row changes: focus away from cmdRechts, cmdRechts disabled
     // and cmdLinks reading something else.
-    form.txtSek()->show();
-    form.txtSek()->setFocus();
-    form.cmdRechts()->setEnabled(false);
-    form.cmdLinks()->setText(QStringLiteral("&Links"));
+    control<QLineEdit>(form, "txtSek")->show();
+    control<QLineEdit>(form, "txtSek")->setFocus();
+    control<QPushButton>(form, "cmdRechts")->setEnabled(false);
+    control<QPushButton>(form, "cmdLinks")->setText(QStringLiteral("&Links"));
     form.setMousePointer(Pointer::ArrowHourglass);
     auto expected = snapshot(form);
     for (const auto& [key, value] : GetParam().changes) {
@@ -544,15 +527,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrmMainTest, QuizScreenEnablesAllAnswersAndLeavesCountersAlone) {
-    form.cmd(2)->setEnabled(false);  // a tip in the round before
+    answerButton(form, 2)->setEnabled(false);  // a tip in the round before
     form.showQuizScreen();
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_TRUE(form.cmd(k)->isEnabled()) << k;
+        EXPECT_TRUE(answerButton(form, k)->isEnabled()) << k;
     }
-    EXPECT_EQ(form.lblF()->text(), "-1");
-    EXPECT_EQ(form.lblR()->text(), "0");
-    EXPECT_EQ(form.lblOben()->text(), kWelcome);
-    EXPECT_FALSE(form.cmdInfo()->isHidden());
+    EXPECT_EQ(control<QLabel>(form, "lblF")->text(), "-1");
+    EXPECT_EQ(control<QLabel>(form, "lblR")->text(), "0");
+    EXPECT_EQ(control<QLabel>(form, "lblOben")->text(), kWelcome);
+    EXPECT_FALSE(control<QPushButton>(form, "cmdInfo")->isHidden());
 }
 
 TEST_F(FrmMainTest, MousePointerMapsToQtCursors) {
@@ -565,7 +548,7 @@ TEST_F(FrmMainTest, MousePointerMapsToQtCursors) {
         form.setMousePointer(pointer);
         EXPECT_EQ(form.mousePointer(), pointer);
         EXPECT_EQ(form.cursor().shape(), shape);
-        EXPECT_EQ(form.lblOben()->cursor().shape(), shape);  // window-wide
+        EXPECT_EQ(control<QLabel>(form, "lblOben")->cursor().shape(), shape);  // window-wide
     }
 }
 
@@ -575,12 +558,18 @@ TEST_F(FrmMainTest, StackingPutsEarlierListedControlsInFront) {
         return siblings.indexOf(front) > siblings.indexOf(back);
     };
     const std::pair<QWidget*, QWidget*> overlaps[] = {
-        {form.cmdTipp(), form.fraTipp()},      {form.cmdLinks(), form.Frame2()},
-        {form.cmdRechts(), form.Frame2()},     {form.VScroll1(), form.txtSek()},
-        {form.fraTipp(), form.fraSchumm()},    {form.cmd(1), form.lblOben()},
-        {form.cmd(3), form.lblOben()},         {form.chkID3(), form.lblUnten()},
-        {form.lblFalsch(), form.lblRichtig()}, {form.lblF(), form.lblUnten()},
-        {form.lblR(), form.lblUnten()},        {form.lblRichtig(), form.lblUnten()},
+        {control<QPushButton>(form, "cmdTipp"), control<QFrame>(form, "fraTipp")},
+        {control<QPushButton>(form, "cmdLinks"), control<QFrame>(form, "Frame2")},
+        {control<QPushButton>(form, "cmdRechts"), control<QFrame>(form, "Frame2")},
+        {control<QScrollBar>(form, "VScroll1"), control<QLineEdit>(form, "txtSek")},
+        {control<QFrame>(form, "fraTipp"), control<QGroupBox>(form, "fraSchumm")},
+        {answerButton(form, 1), control<QLabel>(form, "lblOben")},
+        {answerButton(form, 3), control<QLabel>(form, "lblOben")},
+        {control<QCheckBox>(form, "chkID3"), control<QLabel>(form, "lblUnten")},
+        {control<QLabel>(form, "lblFalsch"), control<QLabel>(form, "lblRichtig")},
+        {control<QLabel>(form, "lblF"), control<QLabel>(form, "lblUnten")},
+        {control<QLabel>(form, "lblR"), control<QLabel>(form, "lblUnten")},
+        {control<QLabel>(form, "lblRichtig"), control<QLabel>(form, "lblUnten")},
     };
     for (const auto& [front, back] : overlaps) {
         EXPECT_TRUE(inFront(front, back))
@@ -589,10 +578,14 @@ TEST_F(FrmMainTest, StackingPutsEarlierListedControlsInFront) {
     // What the player sees where they overlap.
     form.showQuizScreen();
     ASSERT_TRUE(showActive());
-    EXPECT_EQ(form.childAt(form.cmdTipp()->geometry().center()), form.cmdTipp());
-    const QPoint underFalsch = form.lblFalsch()->geometry().topLeft() + QPoint(2, 2);
-    EXPECT_EQ(form.childAt(underFalsch), form.lblFalsch());
-    EXPECT_EQ(form.Frame2()->childAt(form.VScroll1()->geometry().center()), form.VScroll1());
+    EXPECT_EQ(form.childAt(control<QPushButton>(form, "cmdTipp")->geometry().center()),
+              control<QPushButton>(form, "cmdTipp"));
+    const QPoint underFalsch =
+        control<QLabel>(form, "lblFalsch")->geometry().topLeft() + QPoint(2, 2);
+    EXPECT_EQ(form.childAt(underFalsch), control<QLabel>(form, "lblFalsch"));
+    EXPECT_EQ(control<QFrame>(form, "Frame2")
+                  ->childAt(control<QScrollBar>(form, "VScroll1")->geometry().center()),
+              control<QScrollBar>(form, "VScroll1"));
 }
 
 TEST_F(FrmMainTest, TabOrderSkipsHiddenControls) {
@@ -610,9 +603,9 @@ TEST_F(FrmMainTest, TabOrderSkipsHiddenControls) {
 
     form.showQuizScreen();
     for (int k = 1; k <= 3; ++k) {
-        form.cmd(k)->show();
+        answerButton(form, k)->show();
     }
-    form.cmdRechts()->setFocus();
+    control<QPushButton>(form, "cmdRechts")->setFocus();
     EXPECT_EQ(tabWalk(13),
               (std::vector<std::string>{"cmdRechts", "cmdInfo", "cmd(1)", "cmd(2)", "cmd(3)",
                                         "chkID3", "cmdSpeed", "cmdRepeat", "cmdTipp", "txtSek",
@@ -636,7 +629,7 @@ TEST_F(FrmMainTest, EnterClicksTheFocusedButtonOrCmdRechtsAndEscapeEnds) {
     };
     form.showQuizScreen();
     for (int k = 1; k <= 3; ++k) {
-        form.cmd(k)->show();
+        answerButton(form, k)->show();
     }
     ASSERT_TRUE(showActive());
     std::map<std::string, std::unique_ptr<QSignalSpy>> spies;
@@ -650,7 +643,7 @@ TEST_F(FrmMainTest, EnterClicksTheFocusedButtonOrCmdRechtsAndEscapeEnds) {
         for (auto& [name, spy] : spies) {
             spy->clear();
         }
-        QWidget* focus = control(row.focus);
+        QWidget* focus = control(form, row.focus);
         focus->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), focus);
         QTest::keyClick(focus, row.key);
@@ -669,11 +662,12 @@ TEST_F(FrmMainTest, EnterClicksTheFocusedButtonOrCmdRechtsAndEscapeEnds) {
 TEST_F(FrmMainTest, EnterDuringTheSearchDoesNothingAndAfterItClicksCmdRechts) {
     ASSERT_TRUE(showActive());
     QWindow* window = form.windowHandle();
-    QSignalSpy rechts(form.cmdRechts(), &QPushButton::clicked);
-    QSignalSpy links(form.cmdLinks(), &QPushButton::clicked);
-    QSignalSpy info(form.cmdInfo(), &QPushButton::clicked);
-    for (QWidget* focus :
-         std::initializer_list<QWidget*>{form.cmdRechts(), form.cmdInfo(), form.cmdLinks()}) {
+    QSignalSpy rechts(control<QPushButton>(form, "cmdRechts"), &QPushButton::clicked);
+    QSignalSpy links(control<QPushButton>(form, "cmdLinks"), &QPushButton::clicked);
+    QSignalSpy info(control<QPushButton>(form, "cmdInfo"), &QPushButton::clicked);
+    for (QWidget* focus : std::initializer_list<QWidget*>{control<QPushButton>(form, "cmdRechts"),
+                                                          control<QPushButton>(form, "cmdInfo"),
+                                                          control<QPushButton>(form, "cmdLinks")}) {
         SCOPED_TRACE(focus->objectName().toStdString());
         focus->setFocus();
         QDialog chooser(&form);
@@ -690,7 +684,7 @@ TEST_F(FrmMainTest, EnterDuringTheSearchDoesNothingAndAfterItClicksCmdRechts) {
         EXPECT_EQ(QApplication::focusWidget(), &form);
 
         form.showSearchDoneScreen();
-        EXPECT_EQ(QApplication::focusWidget(), form.cmdRechts());
+        EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(form, "cmdRechts"));
         QTest::keyClick(window, Qt::Key_Return);
         EXPECT_EQ(rechts.count(), 1);
         rechts.clear();
@@ -702,14 +696,14 @@ TEST_F(FrmMainTest, AccessKeysClickTheirButtons) {
     // Through the window, so that Qt's shortcut map sees the keys as it sees the player's. An
     // access key clicks after a short animation, hence the waits.
     QWindow* window = form.windowHandle();
-    QSignalSpy rechts(form.cmdRechts(), &QPushButton::clicked);
+    QSignalSpy rechts(control<QPushButton>(form, "cmdRechts"), &QPushButton::clicked);
     QTest::keyClick(window, Qt::Key_W, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rechts.count() == 1; }));
     QTest::keyClick(window, Qt::Key_I, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.shown.size() == 1; }));
     form.showQuizScreen();
     QTest::keyClick(window, Qt::Key_3, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.chkID3()->isChecked(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control<QCheckBox>(form, "chkID3")->isChecked(); }));
     EXPECT_EQ(exits, 0);
     QTest::keyClick(window, Qt::Key_B, Qt::AltModifier);  // "&Beenden"
     EXPECT_TRUE(QTest::qWaitFor([&] { return exits == 1; }));
@@ -732,7 +726,7 @@ TEST_F(FrmMainTest, CmdLinksAndTheCloseBoxEndTheProgramOnEveryScreen) {
     int expected = 0;
     for (const auto& screen : screens) {
         screen(form);
-        QTest::mouseClick(form.cmdLinks(), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(form, "cmdLinks"), Qt::LeftButton);
         EXPECT_EQ(exits, ++expected);
         form.close();
         EXPECT_EQ(exits, ++expected);
@@ -750,8 +744,8 @@ const QString kInfoText =
 TEST_F(FrmMainTest, InfoBoxFromImgMicAndCmdInfoOnEveryScreen) {
     ASSERT_TRUE(showActive());
     auto before = snapshot(form);
-    QTest::mouseClick(form.imgMic(), Qt::LeftButton);
-    QTest::mouseClick(form.cmdInfo(), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(form, "imgMic"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(form, "cmdInfo"), Qt::LeftButton);
     ASSERT_EQ(boxes.shown.size(), 2u);
     for (const auto& box : boxes.shown) {
         EXPECT_EQ(box.owner, &form);
@@ -766,12 +760,12 @@ TEST_F(FrmMainTest, InfoBoxFromImgMicAndCmdInfoOnEveryScreen) {
 
     // After the round start has hidden cmdInfo the picture still opens it.
     form.showQuizScreen();
-    form.cmdInfo()->hide();
-    QTest::mouseClick(form.imgMic(), Qt::LeftButton);
+    control<QPushButton>(form, "cmdInfo")->hide();
+    QTest::mouseClick(control<QLabel>(form, "imgMic"), Qt::LeftButton);
     EXPECT_EQ(boxes.shown.size(), 3u);
     // A press that is released elsewhere is no click.
-    QTest::mousePress(form.imgMic(), Qt::LeftButton);
-    QTest::mouseRelease(form.imgMic(), Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mousePress(control<QLabel>(form, "imgMic"), Qt::LeftButton);
+    QTest::mouseRelease(control<QLabel>(form, "imgMic"), Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(boxes.shown.size(), 3u);
 }
 
@@ -788,7 +782,7 @@ TEST_F(FrmMainTest, SpinnerUpperArrowRaisesAndLowerArrowLowers) {
     };
     form.showQuizScreen();
     ASSERT_TRUE(showActive());
-    QScrollBar* bar = form.VScroll1();
+    QScrollBar* bar = control<QScrollBar>(form, "VScroll1");
     const QPoint upper(bar->width() / 2, 2);
     const QPoint lower(bar->width() / 2, bar->height() - 3);
     for (const ArrowCase& row : table) {
@@ -858,7 +852,7 @@ TEST_F(FrmMainTest, ToolkitMenusSpeakGermanWhateverTheLocale) {
     form.showQuizScreen();
     ASSERT_TRUE(showActive());
     std::string fieldMenu;
-    rightClickMenu(form.txtSek(), QPoint(4, 4), [&](QMenu& menu) {
+    rightClickMenu(control<QLineEdit>(form, "txtSek"), QPoint(4, 4), [&](QMenu& menu) {
         fieldMenu = entries(menu);
         menu.close();
     });
@@ -866,43 +860,13 @@ TEST_F(FrmMainTest, ToolkitMenusSpeakGermanWhateverTheLocale) {
               "&Rückgängig\nWieder&herstellen\n&Ausschneiden\n&Kopieren\nEinf&ügen\nLöschen\n"
               "Alles auswählen");
     std::string spinnerMenu;
-    rightClickMenu(form.VScroll1(), QPoint(2, 2), [&](QMenu& menu) {
+    rightClickMenu(control<QScrollBar>(form, "VScroll1"), QPoint(2, 2), [&](QMenu& menu) {
         spinnerMenu = entries(menu);
         menu.close();
     });
     EXPECT_EQ(spinnerMenu,
               "Hierher scrollen\nAnfang\nEnde\nEine Seite nach oben\nEine Seite nach unten\n"
               "Nach oben scrollen\nNach unten scrollen");
-}
-
-struct BoxButtonsCase {
-    BoxStyle style;
-    const char* buttons;  // sorted, one a line
-};
-
-TEST_F(FrmMainTest, MessageBoxButtonsSpeakGerman) {
-    const BoxButtonsCase table[] = {
-        {BoxStyle::StopRetryCancel, "Abbrechen\nWiederholen"},
-        {BoxStyle::Stop, "OK"},
-        {BoxStyle::Warning, "OK"},
-        {BoxStyle::Information, "OK"},
-    };
-    QtMessageBoxes real;
-    for (const BoxButtonsCase& row : table) {
-        QStringList shown;
-        QTimer::singleShot(0, &form, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            for (QAbstractButton* button : box->buttons()) {
-                shown << button->text();
-            }
-            box->reject();
-        });
-        real.show(&form, row.style, QStringLiteral("Titel"), QStringLiteral("Text"));
-        shown.sort();
-        EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(), row.buttons)
-            << static_cast<int>(row.style);
-    }
 }
 
 struct SpinnerMenuCase {
@@ -928,7 +892,7 @@ TEST_F(FrmMainTest, SpinnerMenuGoesTheBarsWayAndLeavesNoButtonHeld) {
     };
     form.showQuizScreen();
     ASSERT_TRUE(showActive());
-    QScrollBar* bar = form.VScroll1();
+    QScrollBar* bar = control<QScrollBar>(form, "VScroll1");
     const QPoint upper(bar->width() / 2, 2);
     const QPoint lower(bar->width() / 2, bar->height() - 3);
     for (const SpinnerMenuCase& row : table) {
@@ -975,8 +939,8 @@ TEST_F(FrmMainTest, FramesAndOptionsHideWhatLiesBeneath) {
     const QString ink = QString(QStringLiteral("\u2588\u2588\u2588\u2588 ")).repeated(80);
     for (const CoverCase& row : table) {
         SCOPED_TRACE(row.front);
-        QWidget* front = control(row.front);
-        QWidget* back = control(row.back);
+        QWidget* front = control(form, row.front);
+        QWidget* back = control(form, row.back);
         ASSERT_TRUE(front && back);
         if (row.inked) {
             qobject_cast<QLabel*>(back)->setText(ink);

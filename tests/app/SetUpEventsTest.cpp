@@ -12,6 +12,7 @@
 
 #include "app/FrmMain.h"
 #include "app/SetUpEvents.h"
+#include "tests/support/Controls.h"
 #include "tests/support/TestWindow.h"
 
 namespace {
@@ -64,8 +65,9 @@ TEST_P(SetUpEventsTest, EndsTheGameOrDropsTheInput) {
     int exits = 0;
     form.setExitAction([&exits] { ++exits; });
     int clicks = 0;
-    QObject::connect(form.cmdRechts(), &QPushButton::clicked, [&clicks] { ++clicks; });
-    form.cmdRechts()->setFocus();
+    QObject::connect(control<QPushButton>(form, "cmdRechts"), &QPushButton::clicked,
+                     [&clicks] { ++clicks; });
+    control<QPushButton>(form, "cmdRechts")->setFocus();
 
     // The same events through a normal pass first, so the case shows that they are real input.
     GetParam().queue(form);
@@ -85,13 +87,21 @@ TEST_P(SetUpEventsTest, EndsTheGameOrDropsTheInput) {
 }
 
 const QueuedCase kQueued[] = {
-    {"Escape", [](FrmMain& form) { postKey(form.cmdRechts(), Qt::Key_Escape); }, 1, 0, 1},
-    {"CtrlQ", [](FrmMain& form) { postKey(form.cmdRechts(), Qt::Key_Q, Qt::ControlModifier); }, 1,
-     0, 1},
+    {"Escape",
+     [](FrmMain& form) { postKey(control<QPushButton>(form, "cmdRechts"), Qt::Key_Escape); }, 1, 0,
+     1},
+    {"CtrlQ",
+     [](FrmMain& form) {
+         postKey(control<QPushButton>(form, "cmdRechts"), Qt::Key_Q, Qt::ControlModifier);
+     },
+     1, 0, 1},
     {"CloseBox", [](FrmMain& form) { QCoreApplication::postEvent(&form, new QCloseEvent); }, 1, 0,
      1},
-    {"ClickOnAButton", [](FrmMain& form) { postClick(form.cmdRechts()); }, 0, 1, 0},
-    {"SpaceOnAButton", [](FrmMain& form) { postKey(form.cmdRechts(), Qt::Key_Space); }, 0, 1, 0},
+    {"ClickOnAButton", [](FrmMain& form) { postClick(control<QPushButton>(form, "cmdRechts")); }, 0,
+     1, 0},
+    {"SpaceOnAButton",
+     [](FrmMain& form) { postKey(control<QPushButton>(form, "cmdRechts"), Qt::Key_Space); }, 0, 1,
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Queued, SetUpEventsTest, ::testing::ValuesIn(kQueued),

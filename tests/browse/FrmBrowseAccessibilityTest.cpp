@@ -8,12 +8,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWidget>
 
-#include "app/FrmMain.h"
 #include "browse/FolderList.h"
 #include "browse/FrmBrowse.h"
 #include "tests/browse/ScriptedDrives.h"
-#include "tests/support/TestWindow.h"
+#include "tests/support/Controls.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
 namespace {
 
@@ -22,12 +23,13 @@ namespace {
 TEST(FrmBrowseAccessibilityTest, EveryControlIsNamedAndTheListsAreLabelled) {
     QTemporaryDir top;
     ASSERT_TRUE(top.isValid());
-    TestWindow window;
-    FrmMain& form = window.form;
+    QWidget owner;
+    RecordingMessageBoxes boxes;
     ScriptedDrives drives;
     drives.driveList = {{top.path().toStdString(), QStringLiteral("MUSIK")}};
     drives.current = top.path().toStdString();
-    FrmBrowse chooser(form, drives, window.boxes, [](const std::string&) {});
+    FrmBrowse chooser(
+        owner, drives, boxes, [](const std::string&) {}, [] {});
 
     struct Row {
         QWidget* control;
@@ -37,11 +39,15 @@ TEST(FrmBrowseAccessibilityTest, EveryControlIsNamedAndTheListsAreLabelled) {
     };
     const Row rows[] = {
         // On Linux Qt names a drop-down list by the entry it shows and labels it by relation.
-        {chooser.drivelist(), QAccessible::ComboBox, chooser.drivelist()->currentText(),
-         chooser.lblDrives()},
-        {chooser.Dirlist(), QAccessible::Tree, QStringLiteral("Ausgewählter Ordner"), nullptr},
-        {chooser.cmdOk(), QAccessible::Button, QStringLiteral("OK"), nullptr},
-        {chooser.cmdCancel(), QAccessible::Button, QStringLiteral("Abbrechen"), nullptr},
+        {control<QComboBox>(chooser, "drivelist"), QAccessible::ComboBox,
+         control<QComboBox>(chooser, "drivelist")->currentText(),
+         control<QLabel>(chooser, "lblDrives")},
+        {control<FolderList>(chooser, "Dirlist"), QAccessible::Tree,
+         QStringLiteral("Ausgewählter Ordner"), nullptr},
+        {control<QPushButton>(chooser, "cmdOk"), QAccessible::Button, QStringLiteral("OK"),
+         nullptr},
+        {control<QPushButton>(chooser, "cmdCancel"), QAccessible::Button,
+         QStringLiteral("Abbrechen"), nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.control->objectName().toStdString());

@@ -16,13 +16,14 @@
 #include <QTimer>
 
 #include "app/FrmMain.h"
-#include "app/Twips.h"
 #include "browse/FolderList.h"
 #include "browse/FrmBrowse.h"
 #include "browse/OfferedDrives.h"
 #include "tests/browse/ScriptedDrives.h"
+#include "tests/support/Controls.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWindow.h"
+#include "widgets/Twips.h"
 
 namespace fs = std::filesystem;
 
@@ -62,36 +63,45 @@ protected:
     }
 
     FrmBrowse& openChooser() {
-        chooser = std::make_unique<FrmBrowse>(form, drives, boxes, [this](const std::string& pfad) {
-            searches.push_back(pfad);
-            shownDuringSearch = chooser->isVisible();
-        });
+        // Wired to the main window as the game wires it.
+        chooser = std::make_unique<FrmBrowse>(
+            form, drives, boxes,
+            [this](const std::string& pfad) {
+                searches.push_back(pfad);
+                shownDuringSearch = chooser->isVisible();
+            },
+            [this] { form.showSearchCancelledScreen(); });
         chooser->show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(chooser.get()));
         return *chooser;
     }
 
     MainScreen mainScreen() const {
-        return {form.lblHead()->text(),  form.lblOben()->text(),   form.lblUnten()->text(),
-                form.cmdLinks()->text(), form.cmdRechts()->text(), form.cmdRechts()->isEnabled(),
+        return {control<QLabel>(form, "lblHead")->text(),
+                control<QLabel>(form, "lblOben")->text(),
+                control<QLabel>(form, "lblUnten")->text(),
+                control<QPushButton>(form, "cmdLinks")->text(),
+                control<QPushButton>(form, "cmdRechts")->text(),
+                control<QPushButton>(form, "cmdRechts")->isEnabled(),
                 form.mousePointer()};
     }
 
     QTreeWidgetItem* entryNamed(const char* text) const {
-        const auto found = chooser->Dirlist()->findItems(QString::fromUtf8(text),
-                                                         Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found =
+            control<FolderList>(*chooser, "Dirlist")
+                ->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.front();
     }
 
     void clickEntry(const char* text) {
         QTreeWidgetItem* entry = entryNamed(text);
         ASSERT_NE(entry, nullptr) << text;
-        FolderList* list = chooser->Dirlist();
+        FolderList* list = control<FolderList>(*chooser, "Dirlist");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(entry).center());
     }
 
-    void pickDrive(int index) { chooser->drivelist()->setCurrentIndex(index); }
+    void pickDrive(int index) { control<QComboBox>(*chooser, "drivelist")->setCurrentIndex(index); }
 
     TempFolder m_temp;
     fs::path top;
@@ -144,11 +154,13 @@ TEST_F(FrmBrowseTest, OpensWithItsControlsInPlaceAndTheDriveListFocused) {
             EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
         }
     }
-    EXPECT_TRUE(dialog.cmdOk()->isDefault());
+    EXPECT_TRUE(control<QPushButton>(dialog, "cmdOk")->isDefault());
 
     // Tab goes round drivelist, Dirlist, cmdCancel, cmdOk.
-    const std::vector<QWidget*> tabOrder = {dialog.drivelist(), dialog.Dirlist(),
-                                            dialog.cmdCancel(), dialog.cmdOk(), dialog.drivelist()};
+    const std::vector<QWidget*> tabOrder = {
+        control<QComboBox>(dialog, "drivelist"), control<FolderList>(dialog, "Dirlist"),
+        control<QPushButton>(dialog, "cmdCancel"), control<QPushButton>(dialog, "cmdOk"),
+        control<QComboBox>(dialog, "drivelist")};
     EXPECT_EQ(QApplication::focusWidget(), tabOrder.front());
     for (std::size_t i = 1; i < tabOrder.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -156,20 +168,22 @@ TEST_F(FrmBrowseTest, OpensWithItsControlsInPlaceAndTheDriveListFocused) {
     }
 
     // Both lists open where the process is: on drive A, in A/music.
-    ASSERT_EQ(dialog.drivelist()->count(), 2);
-    EXPECT_EQ(dialog.drivelist()->itemText(0), QString::fromStdString("ALPHA (" + driveA + ")"));
-    EXPECT_EQ(dialog.drivelist()->itemText(1), QString::fromStdString(driveB));
-    EXPECT_EQ(dialog.drivelist()->currentIndex(), 0);
-    EXPECT_EQ(dialog.Dirlist()->path(), music);
+    ASSERT_EQ(control<QComboBox>(dialog, "drivelist")->count(), 2);
+    EXPECT_EQ(control<QComboBox>(dialog, "drivelist")->itemText(0),
+              QString::fromStdString("ALPHA (" + driveA + ")"));
+    EXPECT_EQ(control<QComboBox>(dialog, "drivelist")->itemText(1), QString::fromStdString(driveB));
+    EXPECT_EQ(control<QComboBox>(dialog, "drivelist")->currentIndex(), 0);
+    EXPECT_EQ(control<FolderList>(dialog, "Dirlist")->path(), music);
     EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(FrmBrowseTest, OkSearchesTheOpenFolderNotTheHighlightedOne) {
     FrmBrowse& dialog = openChooser();
     clickEntry("rock");
-    ASSERT_EQ(FolderList::folderOf(dialog.Dirlist()->currentItem()), music + "/rock");
+    ASSERT_EQ(FolderList::folderOf(control<FolderList>(dialog, "Dirlist")->currentItem()),
+              music + "/rock");
 
-    QTest::mouseClick(dialog.cmdOk(), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(dialog, "cmdOk"), Qt::LeftButton);
 
     EXPECT_EQ(searches, std::vector<std::string>{music + "/"});
     EXPECT_EQ(dialog.verz(), music + "/");
@@ -192,7 +206,7 @@ TEST_F(FrmBrowseTest, VerzEndsWithExactlyOneSeparator) {
         drives.current = c.current;
         searches.clear();
         FrmBrowse& dialog = openChooser();
-        dialog.cmdOk()->click();
+        control<QPushButton>(dialog, "cmdOk")->click();
         EXPECT_EQ(searches, std::vector<std::string>{c.verz});
     }
 }
@@ -209,10 +223,10 @@ TEST_F(FrmBrowseTest, RetryAfterTheDriveBecameReadySwitchesTheFolderList) {
     EXPECT_EQ(boxes.shown[0].style, BoxStyle::StopRetryCancel);
     EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Gerätefehler"));
     EXPECT_EQ(boxes.shown[0].text, kDeviceErrorText);
-    EXPECT_EQ(dialog.Dirlist()->path(), driveB);
+    EXPECT_EQ(control<FolderList>(dialog, "Dirlist")->path(), driveB);
     ASSERT_NE(entryNamed("songs"), nullptr);
 
-    dialog.cmdOk()->click();
+    control<QPushButton>(dialog, "cmdOk")->click();
     EXPECT_EQ(searches, std::vector<std::string>{driveB + "/"});
 }
 
@@ -233,11 +247,11 @@ TEST_F(FrmBrowseTest, CancelOnTheDeviceErrorKeepsTheOldFolder) {
         EXPECT_EQ(boxes.shown.size(), static_cast<std::size_t>(retries + 1));
         EXPECT_TRUE(boxes.answers.empty());
         EXPECT_EQ(std::count(drives.listed.begin(), drives.listed.end(), driveB), retries + 1);
-        EXPECT_EQ(dialog.drivelist()->currentIndex(), 1);
-        EXPECT_EQ(dialog.Dirlist()->path(), music);
+        EXPECT_EQ(control<QComboBox>(dialog, "drivelist")->currentIndex(), 1);
+        EXPECT_EQ(control<FolderList>(dialog, "Dirlist")->path(), music);
         EXPECT_NE(entryNamed("rock"), nullptr);
 
-        dialog.cmdOk()->click();
+        control<QPushButton>(dialog, "cmdOk")->click();
         EXPECT_EQ(searches, std::vector<std::string>{music + "/"});
     }
 }
@@ -251,19 +265,23 @@ TEST_F(FrmBrowseTest, EscapeDoesWhatAbbrechenDoes) {
          [](FrmBrowse&) {
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
          }},
-        {"click", [](FrmBrowse& d) { QTest::mouseClick(d.cmdCancel(), Qt::LeftButton); }},
+        {"click",
+         [](FrmBrowse& d) {
+             QTest::mouseClick(control<QPushButton>(d, "cmdCancel"), Qt::LeftButton);
+         }},
         {"Escape in the drive list",
-         [](FrmBrowse& d) { QTest::keyClick(d.drivelist(), Qt::Key_Escape); }},
+         [](FrmBrowse& d) { QTest::keyClick(control<QComboBox>(d, "drivelist"), Qt::Key_Escape); }},
         {"Escape in the folder list",
-         [](FrmBrowse& d) { QTest::keyClick(d.Dirlist(), Qt::Key_Escape); }},
-        {"Escape on OK", [](FrmBrowse& d) { QTest::keyClick(d.cmdOk(), Qt::Key_Escape); }},
+         [](FrmBrowse& d) { QTest::keyClick(control<FolderList>(d, "Dirlist"), Qt::Key_Escape); }},
+        {"Escape on OK",
+         [](FrmBrowse& d) { QTest::keyClick(control<QPushButton>(d, "cmdOk"), Qt::Key_Escape); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
-        form.lblHead()->clear();
-        form.lblOben()->clear();
-        form.lblUnten()->clear();
-        form.cmdLinks()->setText(QStringLiteral("&Zurück"));
+        control<QLabel>(form, "lblHead")->clear();
+        control<QLabel>(form, "lblOben")->clear();
+        control<QLabel>(form, "lblUnten")->clear();
+        control<QPushButton>(form, "cmdLinks")->setText(QStringLiteral("&Zurück"));
         const MainScreen before = mainScreen();
         FrmBrowse& dialog = openChooser();
 
@@ -306,16 +324,16 @@ TEST_F(FrmBrowseTest, TheCloseBoxOnlyCloses) {
 
 TEST_F(FrmBrowseTest, EnterClicksOkUnlessTheFolderListTakesIt) {
     FrmBrowse& dialog = openChooser();
-    dialog.Dirlist()->setFocus();
-    dialog.Dirlist()->setCurrentItem(entryNamed("rock"));
+    control<FolderList>(dialog, "Dirlist")->setFocus();
+    control<FolderList>(dialog, "Dirlist")->setCurrentItem(entryNamed("rock"));
 
-    QTest::keyClick(dialog.Dirlist(), Qt::Key_Return);
-    EXPECT_EQ(dialog.Dirlist()->path(), music + "/rock");
+    QTest::keyClick(control<FolderList>(dialog, "Dirlist"), Qt::Key_Return);
+    EXPECT_EQ(control<FolderList>(dialog, "Dirlist")->path(), music + "/rock");
     EXPECT_TRUE(searches.empty());
     EXPECT_TRUE(dialog.isVisible());
 
-    dialog.drivelist()->setFocus();
-    QTest::keyClick(dialog.drivelist(), Qt::Key_Return);
+    control<QComboBox>(dialog, "drivelist")->setFocus();
+    QTest::keyClick(control<QComboBox>(dialog, "drivelist"), Qt::Key_Return);
     EXPECT_EQ(searches, std::vector<std::string>{music + "/rock/"});
 }
 
@@ -326,16 +344,19 @@ TEST_F(FrmBrowseTest, ExecIsModalOverTheMainWindowAndEndsWithTheDialog) {
         int result;
         std::size_t searches;
     } ways[] = {
-        {"OK", [](FrmBrowse& d) { d.cmdOk()->click(); }, QDialog::Accepted, 1},
-        {"Abbrechen", [](FrmBrowse& d) { d.cmdCancel()->click(); }, QDialog::Rejected, 0},
+        {"OK", [](FrmBrowse& d) { control<QPushButton>(d, "cmdOk")->click(); }, QDialog::Accepted,
+         1},
+        {"Abbrechen", [](FrmBrowse& d) { control<QPushButton>(d, "cmdCancel")->click(); },
+         QDialog::Rejected, 0},
         {"close box", [](FrmBrowse& d) { d.close(); }, QDialog::Rejected, 0},
     };
     form.show();
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
         searches.clear();
-        FrmBrowse dialog(form, drives, boxes,
-                         [&](const std::string& pfad) { searches.push_back(pfad); });
+        FrmBrowse dialog(
+            form, drives, boxes, [&](const std::string& pfad) { searches.push_back(pfad); },
+            [&] { form.showSearchCancelledScreen(); });
         QWidget* modal = nullptr;
         QTimer::singleShot(0, &dialog, [&] {
             modal = QApplication::activeModalWidget();
@@ -363,8 +384,8 @@ TEST_F(FrmBrowseTest, OpensOnTheInnermostDriveThatHoldsTheCurrentFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
         drives.current = c.current;
-        EXPECT_EQ(openChooser().drivelist()->currentIndex(), c.drive);
-        EXPECT_EQ(chooser->Dirlist()->path(), c.current);
+        EXPECT_EQ(control<QComboBox>(openChooser(), "drivelist")->currentIndex(), c.drive);
+        EXPECT_EQ(control<FolderList>(*chooser, "Dirlist")->path(), c.current);
     }
 }
 
@@ -373,8 +394,8 @@ TEST_F(FrmBrowseTest, ACurrentFolderThatCannotBeListedOpensQuietly) {
     FrmBrowse& dialog = openChooser();
 
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(dialog.Dirlist()->path(), music);
-    dialog.cmdOk()->click();
+    EXPECT_EQ(control<FolderList>(dialog, "Dirlist")->path(), music);
+    control<QPushButton>(dialog, "cmdOk")->click();
     EXPECT_EQ(searches, std::vector<std::string>{music + "/"});
 }
 
@@ -393,19 +414,19 @@ TEST_F(FrmBrowseTest, DriveListOffersHomeMusicTheTopAndMediaAndOpensOnHome) {
 
     FrmBrowse& dialog = openChooser();
     QStringList shown;
-    for (int i = 0; i < dialog.drivelist()->count(); ++i) {
-        shown << dialog.drivelist()->itemText(i);
+    for (int i = 0; i < control<QComboBox>(dialog, "drivelist")->count(); ++i) {
+        shown << control<QComboBox>(dialog, "drivelist")->itemText(i);
     }
     EXPECT_EQ(shown, (QStringList{QString::fromStdString("Persönlicher Ordner (" + home + ")"),
                                   QString::fromStdString("Musik (" + musik + ")"), "/",
                                   "STICK (/media/anna/STICK)"}));
-    EXPECT_EQ(dialog.drivelist()->currentIndex(), 0);
-    EXPECT_EQ(dialog.Dirlist()->path(), drives.current);
+    EXPECT_EQ(control<QComboBox>(dialog, "drivelist")->currentIndex(), 0);
+    EXPECT_EQ(control<FolderList>(dialog, "Dirlist")->path(), drives.current);
 
     pickDrive(1);
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(dialog.Dirlist()->path(), musik);
-    const QTreeWidgetItem* open = dialog.Dirlist()->currentItem();
+    EXPECT_EQ(control<FolderList>(dialog, "Dirlist")->path(), musik);
+    const QTreeWidgetItem* open = control<FolderList>(dialog, "Dirlist")->currentItem();
     ASSERT_NE(open, nullptr);
     QStringList folders;
     for (int i = 0; i < open->childCount(); ++i) {
@@ -413,7 +434,7 @@ TEST_F(FrmBrowseTest, DriveListOffersHomeMusicTheTopAndMediaAndOpensOnHome) {
     }
     EXPECT_EQ(folders, (QStringList{"Jazz", "Rock", ".versteckt"}));
 
-    dialog.cmdOk()->click();
+    control<QPushButton>(dialog, "cmdOk")->click();
     EXPECT_EQ(searches, std::vector<std::string>{musik + "/"});
 }
 

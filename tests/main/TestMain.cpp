@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/ToolkitTexts.h"
+#include "widgets/ToolkitTexts.h"
 
 int main(int argc, char** argv) {
     // CTest sets QT_QPA_PLATFORM=offscreen and SDL_AUDIODRIVER=dummy for every test.

@@ -13,17 +13,18 @@
 #include <QTimer>
 
 #include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
-#include "app/ToolkitTexts.h"
 #include "core/Clock.h"
 #include "core/EventPump.h"
 #include "index/SongIndex.h"
 #include "player/MediaPlayer.h"
 #include "player/output/SdlOutput.h"
 #include "quiz/Game.h"
+#include "tests/support/Controls.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/ScriptedRandom.h"
 #include "tests/support/TestWindow.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ToolkitTexts.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     Game game({form, mp1, id3, index, random, clock, pump, [] {}});
 
     form.show();
-    QTimer::singleShot(0, form.cmdRechts(), &QPushButton::click);
+    QTimer::singleShot(0, control<QPushButton>(form, "cmdRechts"), &QPushButton::click);
     if (argc > 1) {
         const QString picture = QString::fromLocal8Bit(argv[1]);
         // Fires inside the snippet's wait, which serves the events.

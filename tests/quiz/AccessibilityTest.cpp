@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "app/Version.h"
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 
 namespace {
@@ -71,29 +72,35 @@ TEST_F(AccessibilityTest, EveryControlOfTheQuizScreenIsNamed) {
     };
     const Row rows[] = {
         {&form, QAccessible::Dialog, "TonLotto  V" TONLOTTO_VERSION, true},
-        {form.chkID3(), QAccessible::CheckBox,
+        {control<QCheckBox>(form, "chkID3"), QAccessible::CheckBox,
          "ID3-Tags auslesen und statt des Dateinamens anzeigen", true},
-        {form.cmdTipp(), QAccessible::Button, "Tipp !", true},
-        {form.fraTipp(), QAccessible::Border, "Tipp", false},
-        {form.cmdInfo(), QAccessible::Button, "Info über...", true},
-        {form.cmdLinks(), QAccessible::Button, "Beenden", true},
-        {form.cmdRechts(), QAccessible::Button, "Nächstes >", true},
-        {form.Frame2(), QAccessible::Border, "Einstellungen und Steuerung", false},
-        {form.VScroll1(), QAccessible::ScrollBar, "Sekunden zum Anspielen", true},
-        {form.txtSek(), QAccessible::EditableText, "Sekunden zum Anspielen", true},
-        {form.lblSek(), QAccessible::StaticText, "Sekunden zum Anspielen:", false},
-        {form.Frame1(), QAccessible::Border, "Überschrift", false},
-        {form.lblHead(), QAccessible::StaticText, "Welches Stück hörst du?", false},
-        {form.imgMic(), QAccessible::Graphic, "Info über...", true},
-        {form.fraSchumm(), QAccessible::Grouping, "Schummeln (gedrückt halten) ", false},
-        {form.cmdRepeat(), QAccessible::Button, "Weiter !", true},
-        {form.cmdSpeed(), QAccessible::Button, "Schneller !", true},
-        {form.lblF(), QAccessible::StaticText, "Falsch: 0", true},
-        {form.lblR(), QAccessible::StaticText, "Richtig: 0", true},
-        {form.lblFalsch(), QAccessible::StaticText, "Falsch:", false},
-        {form.lblRichtig(), QAccessible::StaticText, "Richtig:", false},
-        {form.imgLogo(), QAccessible::Graphic, "TonLotto-Logo", true},
-        {form.lblUnten(), QAccessible::StaticText,
+        {control<QPushButton>(form, "cmdTipp"), QAccessible::Button, "Tipp !", true},
+        {control<QFrame>(form, "fraTipp"), QAccessible::Border, "Tipp", false},
+        {control<QPushButton>(form, "cmdInfo"), QAccessible::Button, "Info über...", true},
+        {control<QPushButton>(form, "cmdLinks"), QAccessible::Button, "Beenden", true},
+        {control<QPushButton>(form, "cmdRechts"), QAccessible::Button, "Nächstes >", true},
+        {control<QFrame>(form, "Frame2"), QAccessible::Border, "Einstellungen und Steuerung",
+         false},
+        {control<QScrollBar>(form, "VScroll1"), QAccessible::ScrollBar, "Sekunden zum Anspielen",
+         true},
+        {control<QLineEdit>(form, "txtSek"), QAccessible::EditableText, "Sekunden zum Anspielen",
+         true},
+        {control<QLabel>(form, "lblSek"), QAccessible::StaticText,
+         "Sekunden zum Anspielen:", false},
+        {control<QFrame>(form, "Frame1"), QAccessible::Border, "Überschrift", false},
+        {control<QLabel>(form, "lblHead"), QAccessible::StaticText, "Welches Stück hörst du?",
+         false},
+        {control<QLabel>(form, "imgMic"), QAccessible::Graphic, "Info über...", true},
+        {control<QGroupBox>(form, "fraSchumm"), QAccessible::Grouping,
+         "Schummeln (gedrückt halten) ", false},
+        {control<QPushButton>(form, "cmdRepeat"), QAccessible::Button, "Weiter !", true},
+        {control<QPushButton>(form, "cmdSpeed"), QAccessible::Button, "Schneller !", true},
+        {control<QLabel>(form, "lblF"), QAccessible::StaticText, "Falsch: 0", true},
+        {control<QLabel>(form, "lblR"), QAccessible::StaticText, "Richtig: 0", true},
+        {control<QLabel>(form, "lblFalsch"), QAccessible::StaticText, "Falsch:", false},
+        {control<QLabel>(form, "lblRichtig"), QAccessible::StaticText, "Richtig:", false},
+        {control<QLabel>(form, "imgLogo"), QAccessible::Graphic, "TonLotto-Logo", true},
+        {control<QLabel>(form, "lblUnten"), QAccessible::StaticText,
          "Bitte klicke auf die Schaltfläche des richtigen Songs!", false},
     };
     for (const Row& row : rows) {
@@ -105,27 +112,28 @@ TEST_F(AccessibilityTest, EveryControlOfTheQuizScreenIsNamed) {
         EXPECT_EQ(!iface->text(QAccessible::Description).isEmpty(), row.described);
     }
     // The field and the spinner are read as one setting, labelled by lblSek.
-    const auto labels = accessible(form.txtSek())->relations(QAccessible::Label);
+    const auto labels =
+        accessible(control<QLineEdit>(form, "txtSek"))->relations(QAccessible::Label);
     ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels.front().first->object(), form.lblSek());
+    EXPECT_EQ(labels.front().first->object(), control<QLabel>(form, "lblSek"));
 }
 
 TEST_F(AccessibilityTest, AnswerButtonsAreNamedByTheCaptionTheyShow) {
     startRound();
     // File names, an ampersand in them as it is.
-    EXPECT_EQ(nameOf(fx.form.cmd(1)), QStringLiteral("Erstes Lied"));
-    EXPECT_EQ(nameOf(fx.form.cmd(2)), QStringLiteral("Zweites & Drittes"));
-    EXPECT_EQ(nameOf(fx.form.cmd(3)), QStringLiteral("Drittes Lied"));
+    EXPECT_EQ(nameOf(answerButton(fx.form, 1)), QStringLiteral("Erstes Lied"));
+    EXPECT_EQ(nameOf(answerButton(fx.form, 2)), QStringLiteral("Zweites & Drittes"));
+    EXPECT_EQ(nameOf(answerButton(fx.form, 3)), QStringLiteral("Drittes Lied"));
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_EQ(accessible(fx.form.cmd(k))->role(), QAccessible::Button);
-        EXPECT_TRUE(descriptionOf(fx.form.cmd(k)).contains(QString::number(k))) << k;
+        EXPECT_EQ(accessible(answerButton(fx.form, k))->role(), QAccessible::Button);
+        EXPECT_TRUE(descriptionOf(answerButton(fx.form, k)).contains(QString::number(k))) << k;
     }
 
     // The tag option rewrites the captions; the names follow.
-    fx.form.chkID3()->click();
-    EXPECT_EQ(nameOf(fx.form.cmd(1)), QStringLiteral("Anna - Morgen"));
-    EXPECT_EQ(nameOf(fx.form.cmd(2)), QStringLiteral("Zweites & Drittes"));
-    EXPECT_EQ(nameOf(fx.form.cmd(3)), QStringLiteral("Cora - Abend"));
+    control<QCheckBox>(fx.form, "chkID3")->click();
+    EXPECT_EQ(nameOf(answerButton(fx.form, 1)), QStringLiteral("Anna - Morgen"));
+    EXPECT_EQ(nameOf(answerButton(fx.form, 2)), QStringLiteral("Zweites & Drittes"));
+    EXPECT_EQ(nameOf(answerButton(fx.form, 3)), QStringLiteral("Cora - Abend"));
 }
 
 // Names from files and tags are data, not captions: "&" and "&&" read as they are on the
@@ -143,13 +151,14 @@ TEST_F(AccessibilityTest, AmpersandsInNamesAndTagsShowAsTheyAreAndGiveNoAccessKe
                              QStringLiteral("Tom && Jerry"), QStringLiteral("Drittes Lied")};
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(nameOf(fx.form.cmd(k)), names[k - 1]);
-        EXPECT_EQ(QKeySequence::mnemonic(fx.form.cmd(k)->text()), QKeySequence());
+        EXPECT_EQ(nameOf(answerButton(fx.form, k)), names[k - 1]);
+        EXPECT_EQ(QKeySequence::mnemonic(answerButton(fx.form, k)->text()), QKeySequence());
     }
 
     std::vector<std::unique_ptr<QSignalSpy>> clicks;
     for (int k = 1; k <= 3; ++k) {
-        clicks.push_back(std::make_unique<QSignalSpy>(fx.form.cmd(k), &QPushButton::clicked));
+        clicks.push_back(
+            std::make_unique<QSignalSpy>(answerButton(fx.form, k), &QPushButton::clicked));
     }
     for (const Qt::Key letter : {Qt::Key_F, Qt::Key_J}) {
         QTest::keyClick(fx.form.windowHandle(), letter, Qt::AltModifier);
@@ -158,11 +167,11 @@ TEST_F(AccessibilityTest, AmpersandsInNamesAndTagsShowAsTheyAreAndGiveNoAccessKe
     for (const auto& spy : clicks) {
         EXPECT_EQ(spy->count(), 0);
     }
-    EXPECT_EQ(fx.form.lblR()->text(), "0");
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), "0");
 
-    fx.form.chkID3()->click();
-    EXPECT_EQ(nameOf(fx.form.cmd(1)), QStringLiteral("Brings & Freunde - Rock && Roll"));
-    EXPECT_EQ(QKeySequence::mnemonic(fx.form.cmd(1)->text()), QKeySequence());
+    control<QCheckBox>(fx.form, "chkID3")->click();
+    EXPECT_EQ(nameOf(answerButton(fx.form, 1)), QStringLiteral("Brings & Freunde - Rock && Roll"));
+    EXPECT_EQ(QKeySequence::mnemonic(answerButton(fx.form, 1)->text()), QKeySequence());
 
     queueRound();
     fx.clickAnswer(2);
@@ -191,8 +200,8 @@ TEST_F(AccessibilityTest, ScoreLabelsSayWhatTheyCountAsTheCountsChange) {
         } else {
             fx.clickAnswer(step.answer);
         }
-        EXPECT_EQ(nameOf(fx.form.lblR()), QString::fromUtf8(step.right));
-        EXPECT_EQ(nameOf(fx.form.lblF()), QString::fromUtf8(step.wrong));
+        EXPECT_EQ(nameOf(control<QLabel>(fx.form, "lblR")), QString::fromUtf8(step.right));
+        EXPECT_EQ(nameOf(control<QLabel>(fx.form, "lblF")), QString::fromUtf8(step.wrong));
     }
 }
 

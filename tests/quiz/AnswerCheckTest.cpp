@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTest>
 
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 
 namespace {
@@ -43,7 +44,7 @@ struct Counters {
 };
 
 Counters counters(const GameFixture& fx) {
-    return {fx.form.lblR()->text(), fx.form.lblF()->text()};
+    return {control<QLabel>(fx.form, "lblR")->text(), control<QLabel>(fx.form, "lblF")->text()};
 }
 
 class AnswerCheckTest : public ::testing::Test {
@@ -69,8 +70,8 @@ protected:
 
 TEST_F(AnswerCheckTest, FirstRoundShowsBothCountersAtZero) {
     startRound({1, 2, 3}, 1);
-    EXPECT_EQ(fx.form.lblR()->text(), "0");
-    EXPECT_EQ(fx.form.lblF()->text(), "0");
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), "0");
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), "0");
 }
 
 // Which buttons count as right, also when two candidates carry the played path.
@@ -99,8 +100,9 @@ TEST_P(AnswerCaseTest, RightAnswerScoresAndWrongOneExplains) {
 
     if (c.right) {
         EXPECT_TRUE(fx.boxes.shown.empty());
-        EXPECT_EQ(fx.form.lblR()->text(), "1");
-        EXPECT_EQ(fx.form.lblF()->text(), "0");  // one off, and one on again at the next round
+        EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), "1");
+        EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(),
+                  "0");  // one off, and one on again at the next round
     } else {
         ASSERT_EQ(fx.boxes.shown.size(), 1U);
         const RecordingMessageBoxes::Shown& box = fx.boxes.shown.front();
@@ -111,13 +113,13 @@ TEST_P(AnswerCaseTest, RightAnswerScoresAndWrongOneExplains) {
         ASSERT_EQ(whileBoxOpen.size(), 1U);
         EXPECT_EQ(whileBoxOpen.front().right, "0");
         EXPECT_EQ(whileBoxOpen.front().wrong, "0");
-        EXPECT_EQ(fx.form.lblR()->text(), "0");
-        EXPECT_EQ(fx.form.lblF()->text(), "1");
+        EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), "0");
+        EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), "1");
     }
     // The next round has drawn and stands with all three buttons enabled.
     EXPECT_EQ(fx.random.draws, 8);
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_TRUE(fx.form.cmd(k)->isEnabled()) << k;
+        EXPECT_TRUE(answerButton(fx.form, k)->isEnabled()) << k;
     }
 }
 
@@ -138,21 +140,21 @@ TEST_F(AnswerCheckTest, CountersAddUpOverSeveralAnswers) {
     startRound({1, 2, 3}, 1);
     scriptRound(fx.random, 3, {1, 2, 3}, 1);
     fx.clickAnswer(1);  // right
-    EXPECT_EQ(fx.form.lblR()->text(), "1");
-    EXPECT_EQ(fx.form.lblF()->text(), "0");
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), "1");
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), "0");
 
     scriptRound(fx.random, 3, {1, 2, 3}, 2);
     fx.clickAnswer(2);  // wrong
-    EXPECT_EQ(fx.form.lblR()->text(), "1");
-    EXPECT_EQ(fx.form.lblF()->text(), "1");
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), "1");
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), "1");
 
     fx.clickAnswer(2);  // right
-    EXPECT_EQ(fx.form.lblR()->text(), "2");
-    EXPECT_EQ(fx.form.lblF()->text(), "1");
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), "2");
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), "1");
 
     fx.clickRechts();  // skipped: counts as wrong
-    EXPECT_EQ(fx.form.lblR()->text(), "2");
-    EXPECT_EQ(fx.form.lblF()->text(), "2");
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), "2");
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), "2");
 }
 
 // Two clicks within the double-click interval, through the window as the player's mouse gives
@@ -188,7 +190,7 @@ class DoubleClickTest : public AnswerCheckTest,
 protected:
     void answer() {
         const int played = fx.playedIndex();
-        doubleClick(fx.form, fx.form.cmd(GetParam().right ? played : played % 3 + 1));
+        doubleClick(fx.form, answerButton(fx.form, GetParam().right ? played : played % 3 + 1));
         ++answered;
     }
 
@@ -223,8 +225,8 @@ TEST_P(DoubleClickTest, EachDoubleClickIsOneAnswer) {
 
     EXPECT_EQ(answered, kAnswered);
     EXPECT_EQ(fx.random.draws, (kAnswered + 1) * 4) << "one round per answer";
-    EXPECT_EQ(fx.form.lblR()->text(), c.lblR);
-    EXPECT_EQ(fx.form.lblF()->text(), c.lblF);
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), c.lblR);
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), c.lblF);
     EXPECT_EQ(fx.boxes.shown.size(), c.boxes);
 }
 
@@ -256,7 +258,7 @@ TEST_P(QueuedClickTest, CountsOnlyOnTheButtonsShown) {
     startRound({1, 2, 3}, 1);
     scriptRound(fx.random, 3, {1, 2, 3}, 2);
     scriptRound(fx.random, 3, {1, 2, 3}, 1);  // the round an answer starts
-    QPushButton* button = fx.form.cmd(c.clicked);
+    QPushButton* button = answerButton(fx.form, c.clicked);
     bool queued = false;
     const auto queueOnce = [&] {
         if (!queued) {
@@ -274,7 +276,7 @@ TEST_P(QueuedClickTest, CountsOnlyOnTheButtonsShown) {
 
     EXPECT_TRUE(queued);
     EXPECT_EQ(fx.random.draws, c.draws);
-    EXPECT_EQ(fx.form.lblR()->text(), c.lblR);
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), c.lblR);
     EXPECT_EQ(fx.boxes.shown.size(), c.boxes);
 }
 
@@ -304,8 +306,8 @@ TEST_P(IndexGoneTest, NextRoundWithoutIndexCountsNoStart) {
     std::filesystem::remove(fx.indexPath());
     fx.clickAnswer(GetParam().clicked);
     EXPECT_EQ(fx.folderChooserCalls, 1);
-    EXPECT_EQ(fx.form.lblR()->text(), GetParam().right);
-    EXPECT_EQ(fx.form.lblF()->text(), GetParam().wrong);
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), GetParam().right);
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), GetParam().wrong);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, IndexGoneTest,
@@ -333,8 +335,8 @@ TEST_P(WrongAnswerTextTest, NamesTheSong) {
     fx.writeIndex(songs);
     startRound({1, 4, 2}, 2);
     if (c.tagOption) {
-        QTest::mouseClick(fx.form.chkID3(), Qt::LeftButton);
-        ASSERT_TRUE(fx.form.chkID3()->isChecked());
+        QTest::mouseClick(control<QCheckBox>(fx.form, "chkID3"), Qt::LeftButton);
+        ASSERT_TRUE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
     }
     fx.clickAnswer(1);
 
@@ -372,7 +374,7 @@ TEST_F(AnswerCheckTest, WrongAnswerNamesThePathWhenTheTagsCannotBeRead) {
     songs.push_back(played);
     fx.writeIndex(songs);
     startRound({1, 4, 2}, 2);
-    QTest::mouseClick(fx.form.chkID3(), Qt::LeftButton);
+    QTest::mouseClick(control<QCheckBox>(fx.form, "chkID3"), Qt::LeftButton);
     // mp1 reads the tags at the first ask; by then the file is gone.
     std::filesystem::remove(played);
     fx.clickAnswer(1);
@@ -416,13 +418,13 @@ TEST_P(TipTest, DisablesOneWrongAnswerOnly) {
 
     // A second click in the same round changes nothing.
     for (int click = 1; click <= 2; ++click) {
-        QTest::mouseClick(fx.form.cmdTipp(), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(fx.form, "cmdTipp"), Qt::LeftButton);
         for (int k = 1; k <= 3; ++k) {
-            EXPECT_EQ(fx.form.cmd(k)->isEnabled(), k != c.disabled)
+            EXPECT_EQ(answerButton(fx.form, k)->isEnabled(), k != c.disabled)
                 << "click " << click << " cmd " << k;
         }
-        EXPECT_TRUE(fx.form.cmdTipp()->isVisible());
-        EXPECT_TRUE(fx.form.cmdTipp()->isEnabled());
+        EXPECT_TRUE(control<QPushButton>(fx.form, "cmdTipp")->isVisible());
+        EXPECT_TRUE(control<QPushButton>(fx.form, "cmdTipp")->isEnabled());
         EXPECT_EQ(counters(fx).right, before.right);
         EXPECT_EQ(counters(fx).wrong, before.wrong);
     }
@@ -431,7 +433,7 @@ TEST_P(TipTest, DisablesOneWrongAnswerOnly) {
 
     fx.clickRechts();
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_TRUE(fx.form.cmd(k)->isEnabled()) << "next round, cmd " << k;
+        EXPECT_TRUE(answerButton(fx.form, k)->isEnabled()) << "next round, cmd " << k;
     }
 }
 
@@ -481,8 +483,8 @@ protected:
         fx.writeIndex(songs);
         startRound({1, 2, 3}, c.played);
         if (c.tagOption) {
-            QTest::mouseClick(fx.form.chkID3(), Qt::LeftButton);
-            ASSERT_TRUE(fx.form.chkID3()->isChecked());
+            QTest::mouseClick(control<QCheckBox>(fx.form, "chkID3"), Qt::LeftButton);
+            ASSERT_TRUE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
         }
     }
 };
@@ -493,15 +495,15 @@ TEST_P(SameCaptionTest, AnswerReadingLikeThePlayedOneIsRight) {
     scriptRound(fx.random, 3, {1, 2, 3}, 1);  // the next round
     fx.clickAnswer(c.clicked);
     EXPECT_EQ(fx.boxes.shown.empty(), c.right);
-    EXPECT_EQ(fx.form.lblR()->text(), c.right ? "1" : "0");
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), c.right ? "1" : "0");
 }
 
 TEST_P(SameCaptionTest, TipLeavesEveryAnswerReadingLikeThePlayedOne) {
     const SameCaptionCase& c = GetParam();
     startCaseRound();
-    QTest::mouseClick(fx.form.cmdTipp(), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(fx.form, "cmdTipp"), Qt::LeftButton);
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_EQ(fx.form.cmd(k)->isEnabled(), k != c.tipDisables) << "cmd " << k;
+        EXPECT_EQ(answerButton(fx.form, k)->isEnabled(), k != c.tipDisables) << "cmd " << k;
     }
 }
 
@@ -577,15 +579,15 @@ TEST_F(AnswerCheckTest, TipWhileTheSnippetPlays) {
     fx.pump.onServe = [&] {
         if (!tipped && fx.pump.passes == 3) {
             tipped = true;
-            QTest::mouseClick(fx.form.cmdTipp(), Qt::LeftButton);
-            EXPECT_FALSE(fx.form.cmd(3)->isEnabled());
+            QTest::mouseClick(control<QPushButton>(fx.form, "cmdTipp"), Qt::LeftButton);
+            EXPECT_FALSE(answerButton(fx.form, 3)->isEnabled());
         }
     };
     fx.clickRechts();
     EXPECT_TRUE(tipped);
-    EXPECT_TRUE(fx.form.cmd(1)->isEnabled());
-    EXPECT_TRUE(fx.form.cmd(2)->isEnabled());
-    EXPECT_FALSE(fx.form.cmd(3)->isEnabled());
+    EXPECT_TRUE(answerButton(fx.form, 1)->isEnabled());
+    EXPECT_TRUE(answerButton(fx.form, 2)->isEnabled());
+    EXPECT_FALSE(answerButton(fx.form, 3)->isEnabled());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 
 namespace {
@@ -50,7 +51,8 @@ protected:
 };
 
 QPushButton* button(const GameFixture& fx, bool repeat) {
-    return repeat ? fx.form.cmdRepeat() : fx.form.cmdSpeed();
+    return repeat ? control<QPushButton>(fx.form, "cmdRepeat")
+                  : control<QPushButton>(fx.form, "cmdSpeed");
 }
 
 }  // namespace
@@ -98,10 +100,10 @@ TEST_F(CheatControlsTest, ReleaseOutsideTheButtonReachesIt) {
     playRound();
     QWindow* window = fx.form.windowHandle();
     ASSERT_NE(window, nullptr);
-    const QPoint outside = fx.form.lblOben()->mapTo(&fx.form, QPoint(5, 5));
+    const QPoint outside = control<QLabel>(fx.form, "lblOben")->mapTo(&fx.form, QPoint(5, 5));
     for (const Qt::MouseButton mouseButton : {Qt::LeftButton, Qt::RightButton}) {
         SCOPED_TRACE(testing::Message() << "mouse button " << mouseButton);
-        QPushButton* repeat = fx.form.cmdRepeat();
+        QPushButton* repeat = control<QPushButton>(fx.form, "cmdRepeat");
         const QPoint onButton = repeat->mapTo(&fx.form, repeat->rect().center());
         QTest::mousePress(window, mouseButton, Qt::NoModifier, onButton);
         EXPECT_TRUE(fx.state().down());
@@ -128,7 +130,7 @@ TEST_F(CheatControlsTest, EnterDoesNothing) {
         }
     }
     EXPECT_EQ(fx.rounds().handlerDepth(), 0);
-    EXPECT_EQ(fx.form.lblF()->text(), "0");  // no further round started
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), "0");  // no further round started
 }
 
 // Space held for two seconds during a snippet, with the keyboard's auto-repeat sending release
@@ -240,11 +242,11 @@ TEST_F(CheatControlsTest, HeldSpeedPlaysAtDoubleTempoWithThePitchKept) {
     constexpr std::size_t kRate = 44100;
     fx.pump.onServe = [&] {
         if (fx.pump.passes == 1) {
-            QTest::mousePress(fx.form.cmdSpeed(), Qt::LeftButton);
+            QTest::mousePress(control<QPushButton>(fx.form, "cmdSpeed"), Qt::LeftButton);
             EXPECT_TRUE(fx.mp1Output->waitForFrames(kRate * 3 / 2, 5s));
         } else if (fx.pump.passes == 30) {
             EXPECT_EQ(fx.mp1.rate(), 2.0);
-            QTest::mouseRelease(fx.form.cmdSpeed(), Qt::LeftButton);
+            QTest::mouseRelease(control<QPushButton>(fx.form, "cmdSpeed"), Qt::LeftButton);
         }
     };
     fx.clickRechts();

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 
 // Songs on a disk whose names are not all UTF-8 or hold a line feed, listed by the real listing
@@ -115,8 +116,9 @@ TEST_P(ForeignFileNameTest, BothSongsListedPlayUnderReadableCaptionsAndAnswers) 
         EXPECT_NEAR(dominantFrequencyHz(m_fx.mp1Output->recording(), 4410, 44100 / 4), song->hz,
                     10.0)
             << song->caption << " sounds";
-        EXPECT_EQ(m_fx.form.cmd(1)->text(), QString::fromUtf8(song->caption));
-        const std::set<QString> captions = {m_fx.form.cmd(1)->text(), m_fx.form.cmd(2)->text()};
+        EXPECT_EQ(answerButton(m_fx.form, 1)->text(), QString::fromUtf8(song->caption));
+        const std::set<QString> captions = {answerButton(m_fx.form, 1)->text(),
+                                            answerButton(m_fx.form, 2)->text()};
         EXPECT_EQ(captions, (std::set<QString>{QString::fromUtf8(m_songs[0].caption),
                                                QString::fromUtf8(m_songs[1].caption)}));
         previous = song;

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 
 namespace {
@@ -55,27 +56,30 @@ protected:
         ASSERT_EQ(focus(), target);
     }
 
-    QString score() const { return fx.form.lblR()->text() + "/" + fx.form.lblF()->text(); }
+    QString score() const {
+        return control<QLabel>(fx.form, "lblR")->text() + "/" +
+               control<QLabel>(fx.form, "lblF")->text();
+    }
 
     GameFixture fx;
     std::vector<std::string> songs;
 };
 
 TEST_F(KeyboardGameTest, RoundsAreStartedAnsweredAndSkippedWithKeysAlone) {
-    ASSERT_EQ(focus(), fx.form.cmdRechts());
+    ASSERT_EQ(focus(), control<QPushButton>(fx.form, "cmdRechts"));
 
     // Enter: the default button starts the first round.
     scriptRound(2);
     key(Qt::Key_Return);
-    ASSERT_TRUE(fx.form.cmd(1)->isVisible());
+    ASSERT_TRUE(answerButton(fx.form, 1)->isVisible());
     EXPECT_EQ(fx.mp1.fileName(), songs[1]);
     EXPECT_EQ(score(), "0/0");
 
     // Tab past cmdRechts (cmdInfo is gone) to the second answer, Space answers it: right.
     key(Qt::Key_Tab);
-    EXPECT_EQ(focus(), fx.form.cmd(1));
+    EXPECT_EQ(focus(), answerButton(fx.form, 1));
     scriptRound(3);
-    tabTo(fx.form.cmd(2));
+    tabTo(answerButton(fx.form, 2));
     key(Qt::Key_Space);
     EXPECT_EQ(score(), "1/0");
     EXPECT_TRUE(fx.boxes.shown.empty());
@@ -83,14 +87,14 @@ TEST_F(KeyboardGameTest, RoundsAreStartedAnsweredAndSkippedWithKeysAlone) {
     // Alt+T asks for a tip, which disables a wrong answer; Tab then passes over it. Enter on the
     // focused answer button clicks that button, not the default button.
     EXPECT_EQ(fx.mp1.fileName(), songs[2]);
-    accessKey(Qt::Key_T, [&] { return !fx.form.cmd(2)->isEnabled(); });
+    accessKey(Qt::Key_T, [&] { return !answerButton(fx.form, 2)->isEnabled(); });
     scriptRound(1);
-    tabTo(fx.form.cmd(3));
+    tabTo(answerButton(fx.form, 3));
     key(Qt::Key_Return);
     EXPECT_EQ(score(), "2/0");
 
     // A wrong answer by Enter: the box names the right song.
-    tabTo(fx.form.cmd(2));
+    tabTo(answerButton(fx.form, 2));
     scriptRound(1);
     key(Qt::Key_Return);
     ASSERT_EQ(fx.boxes.shown.size(), 1u);
@@ -100,16 +104,16 @@ TEST_F(KeyboardGameTest, RoundsAreStartedAnsweredAndSkippedWithKeysAlone) {
     // Alt+N skips a round (counted wrong), Alt+3 ticks the tag option: the buttons show tags.
     scriptRound(1);
     accessKey(Qt::Key_N, [&] { return score() == "2/2"; });
-    accessKey(Qt::Key_3, [&] { return fx.form.chkID3()->isChecked(); });
-    EXPECT_EQ(fx.form.cmd(1)->text(), QStringLiteral("Anna - Morgen"));
+    accessKey(Qt::Key_3, [&] { return control<QCheckBox>(fx.form, "chkID3")->isChecked(); });
+    EXPECT_EQ(answerButton(fx.form, 1)->text(), QStringLiteral("Anna - Morgen"));
 
     // The snippet length is typed into its field.
-    tabTo(fx.form.txtSek());
+    tabTo(control<QLineEdit>(fx.form, "txtSek"));
     key(Qt::Key_End);
     key(Qt::Key_Backspace);
     QTest::keyClicks(focus(), "2");
-    EXPECT_EQ(fx.form.txtSek()->text(), QStringLiteral("2"));
-    EXPECT_EQ(fx.form.VScroll1()->value(), 2);
+    EXPECT_EQ(control<QLineEdit>(fx.form, "txtSek")->text(), QStringLiteral("2"));
+    EXPECT_EQ(control<QScrollBar>(fx.form, "VScroll1")->value(), 2);
 
     // Escape ends the game, wherever the focus is.
     EXPECT_EQ(fx.exitCalls, 0);
@@ -126,7 +130,7 @@ TEST_F(KeyboardGameTest, AnAnswerKeyDuringTheSnippetStartsTheNextRound) {
     fx.pump.onServe = [&] {
         if (!answered) {
             answered = true;
-            tabTo(fx.form.cmd(3));
+            tabTo(answerButton(fx.form, 3));
             scriptRound(3);
             key(Qt::Key_Space);  // wrong: the second one plays
             fx.clock.step = 0.25;

@@ -21,15 +21,19 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/Twips.h"
 #include "index/IndexWriter.h"
 #include "quiz/NumberText.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/ShownCaptions.h"
 #include "tests/support/Unprivileged.h"
+#include "widgets/Twips.h"
 
 namespace {
+
+// A round that finds nothing to play gives up after 50 restarts, once a second of them has passed.
+constexpr int kPromisedRestarts = 50;
 
 // The draw that gives line z of n lines.
 double lineDraw(int z, int n) {
@@ -70,12 +74,12 @@ TEST_F(RoundControllerTest, FirstClickWithoutIndexOpensTheChooserAndStartsNoRoun
     EXPECT_EQ(fx.folderChooserCalls, 1);
     EXPECT_TRUE(pointerInChooser == Pointer::Default);
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
-    EXPECT_FALSE(fx.form.cmdInfo()->isVisible());
-    EXPECT_EQ(fx.form.lblOben()->text(), QString());
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("-1"));
-    EXPECT_EQ(fx.form.lblR()->text(), QStringLiteral("0"));
-    EXPECT_FALSE(fx.form.cmd(1)->isVisible());
-    EXPECT_EQ(fx.form.cmdRechts()->text(), QStringLiteral("&Weiter >"));
+    EXPECT_FALSE(control<QPushButton>(fx.form, "cmdInfo")->isVisible());
+    EXPECT_EQ(control<QLabel>(fx.form, "lblOben")->text(), QString());
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("-1"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), QStringLiteral("0"));
+    EXPECT_FALSE(answerButton(fx.form, 1)->isVisible());
+    EXPECT_EQ(control<QPushButton>(fx.form, "cmdRechts")->text(), QStringLiteral("&Weiter >"));
     EXPECT_TRUE(fx.boxes.shown.empty());
     const std::size_t framesAfterClick = fx.mp1Output->framesRecorded();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -89,7 +93,7 @@ TEST_F(RoundControllerTest, EmptyIndexIsDeletedAndTheChooserOpensInTheSameClick)
 
     EXPECT_FALSE(std::filesystem::exists(fx.indexPath()));
     EXPECT_EQ(fx.folderChooserCalls, 1);
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("-1"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("-1"));
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
 
@@ -97,13 +101,13 @@ TEST_F(RoundControllerTest, RoundAfterTheChooserBuiltTheIndex) {
     fx.onFolderChooser = [&] { writeThreeSongs(); };
     fx.clickRechts();
     ASSERT_EQ(fx.folderChooserCalls, 1);
-    EXPECT_FALSE(fx.form.cmd(1)->isVisible());
+    EXPECT_FALSE(answerButton(fx.form, 1)->isVisible());
 
     scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
     fx.clickRechts();
 
     EXPECT_EQ(fx.folderChooserCalls, 1);
-    EXPECT_TRUE(fx.form.cmd(1)->isVisible());
+    EXPECT_TRUE(answerButton(fx.form, 1)->isVisible());
     EXPECT_EQ(fx.mp1.fileName(), songs[0]);
 }
 
@@ -127,25 +131,29 @@ TEST_F(RoundControllerTest, RoundShowsTheQuizScreenAndPlaysTheChosenSong) {
     EXPECT_EQ(fx.state().titel(3), songs[1]);
     EXPECT_EQ(fx.mp1.fileName(), songs[2]);
     EXPECT_EQ(shownCaptions(form), (std::vector<QString>{"Dritter", "Erster", "Zweiter"}));
-    EXPECT_EQ(form.lblHead()->text(), QStringLiteral("Welches Stück hörst du?"));
-    EXPECT_EQ(form.lblUnten()->text(),
+    EXPECT_EQ(control<QLabel>(form, "lblHead")->text(), QStringLiteral("Welches Stück hörst du?"));
+    EXPECT_EQ(control<QLabel>(form, "lblUnten")->text(),
               QStringLiteral("Bitte klicke auf die Schaltfläche des richtigen Songs!"));
-    EXPECT_EQ(form.lblUnten()->y(), twips(2723));
-    EXPECT_EQ(form.lblOben()->text(), QString());
-    EXPECT_EQ(form.cmdLinks()->text(), QStringLiteral("&Beenden"));
-    EXPECT_EQ(form.cmdRechts()->text(), QStringLiteral("&Nächstes >"));
+    EXPECT_EQ(control<QLabel>(form, "lblUnten")->y(), twips(2723));
+    EXPECT_EQ(control<QLabel>(form, "lblOben")->text(), QString());
+    EXPECT_EQ(control<QPushButton>(form, "cmdLinks")->text(), QStringLiteral("&Beenden"));
+    EXPECT_EQ(control<QPushButton>(form, "cmdRechts")->text(), QStringLiteral("&Nächstes >"));
     for (QWidget* shown : std::vector<QWidget*>{
-             form.cmd(1), form.cmd(2), form.cmd(3), form.fraTipp(), form.cmdTipp(),
-             form.fraSchumm(), form.VScroll1(), form.txtSek(), form.lblSek(), form.lblRichtig(),
-             form.lblFalsch(), form.chkID3(), form.lblR(), form.lblF()}) {
+             answerButton(form, 1), answerButton(form, 2), answerButton(form, 3),
+             control<QFrame>(form, "fraTipp"), control<QPushButton>(form, "cmdTipp"),
+             control<QGroupBox>(form, "fraSchumm"), control<QScrollBar>(form, "VScroll1"),
+             control<QLineEdit>(form, "txtSek"), control<QLabel>(form, "lblSek"),
+             control<QLabel>(form, "lblRichtig"), control<QLabel>(form, "lblFalsch"),
+             control<QCheckBox>(form, "chkID3"), control<QLabel>(form, "lblR"),
+             control<QLabel>(form, "lblF")}) {
         EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
     }
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_TRUE(form.cmd(k)->isEnabled());
+        EXPECT_TRUE(answerButton(form, k)->isEnabled());
     }
-    EXPECT_FALSE(form.cmdInfo()->isVisible());
-    EXPECT_EQ(form.lblF()->text(), QStringLiteral("0"));
-    EXPECT_EQ(form.lblR()->text(), QStringLiteral("0"));
+    EXPECT_FALSE(control<QPushButton>(form, "cmdInfo")->isVisible());
+    EXPECT_EQ(control<QLabel>(form, "lblF")->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(form, "lblR")->text(), QStringLiteral("0"));
     EXPECT_EQ(form.mousePointer(), Pointer::Default);
     EXPECT_EQ(fx.rounds().handlerDepth(), 0);
 
@@ -160,8 +168,8 @@ TEST_F(RoundControllerTest, EveryRoundLeftWithNaechstesCountsAsWrong) {
     for (const char* wrong : {"0", "1", "2", "3"}) {
         scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
         fx.clickRechts();
-        EXPECT_EQ(fx.form.lblF()->text(), QString::fromLatin1(wrong));
-        EXPECT_EQ(fx.form.lblR()->text(), QStringLiteral("0"));
+        EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QString::fromLatin1(wrong));
+        EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), QStringLiteral("0"));
     }
 }
 
@@ -203,7 +211,7 @@ TEST_F(RoundControllerTest, CaptionRefreshChangesOnlyTheCaptions) {
     scriptRound(fx.random, 3, {1, 2, 3}, 0.5);
     fx.clickRechts();
     for (int k = 1; k <= 3; ++k) {
-        fx.form.cmd(k)->setText(QStringLiteral("alt"));
+        answerButton(fx.form, k)->setText(QStringLiteral("alt"));
     }
     const int draws = fx.random.draws;
     const long passes = fx.pump.passes;
@@ -216,8 +224,8 @@ TEST_F(RoundControllerTest, CaptionRefreshChangesOnlyTheCaptions) {
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.random.draws, draws);
     EXPECT_EQ(fx.pump.passes, passes) << "a refresh has no wait";
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
-    EXPECT_EQ(fx.form.lblR()->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), QStringLiteral("0"));
     EXPECT_EQ(fx.mp1.fileName(), songs[1]);
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -241,8 +249,8 @@ TEST_F(RoundControllerTest, SnippetLengthComesFromTheFieldOrElseTheSpinner) {
     };
     for (const auto& c : cases) {
         QLocale::setDefault(c.locale);
-        fx.form.VScroll1()->setValue(c.spinner);
-        fx.form.txtSek()->setText(c.field);
+        control<QScrollBar>(fx.form, "VScroll1")->setValue(c.spinner);
+        control<QLineEdit>(fx.form, "txtSek")->setText(c.field);
         const long before = fx.pump.passes;
         scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
         fx.clickRechts();
@@ -288,7 +296,7 @@ TEST_F(RoundControllerTest, MissingSongMakesTheRoundStartOverWithNewCandidates) 
     EXPECT_EQ(fx.state().titel(2), songs[2]);
     EXPECT_EQ(fx.state().titel(3), songs[3]);
     EXPECT_EQ(fx.mp1.fileName(), songs[1]);
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
 
@@ -317,7 +325,7 @@ TEST_F(RoundControllerTest, BrokenUnplayedCandidateLetsTheRoundStand) {
     EXPECT_EQ(fx.state().titel(1), broken);
     EXPECT_EQ(fx.mp1.fileName(), songs[1]);
     EXPECT_EQ(fx.mp1Opens.count(broken), 0U);
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
 
@@ -348,7 +356,7 @@ TEST_F(RoundControllerTest, SongsOfOtherFormatsUnderMp3NamesPlayInTheirRounds) {
         tagTexts.push_back(QStringLiteral("Interpret %1 - Titel").arg(o.name));
     }
     fx.writeIndex(songs);
-    fx.form.chkID3()->setChecked(true);
+    control<QCheckBox>(fx.form, "chkID3")->setChecked(true);
     fx.clock.step = 0.0;
     fx.pump.realWait = true;
     fx.pump.onServe = [&] {
@@ -403,16 +411,18 @@ struct ScreenState {
     QString right, wrong;
 
     ScreenState(const FrmMain& form, const RoundState& state)
-        : head(form.lblHead()->text()),
-          oben(form.lblOben()->text()),
-          unten(form.lblUnten()->text()),
-          links(form.cmdLinks()->text()),
-          shown{form.cmdInfo()->isVisible(), form.cmd(1)->isVisible(), form.cmd(2)->isVisible(),
-                form.cmd(3)->isVisible(), form.cmdTipp()->isVisible()},
+        : head(control<QLabel>(form, "lblHead")->text()),
+          oben(control<QLabel>(form, "lblOben")->text()),
+          unten(control<QLabel>(form, "lblUnten")->text()),
+          links(control<QPushButton>(form, "cmdLinks")->text()),
+          shown{control<QPushButton>(form, "cmdInfo")->isVisible(),
+                answerButton(form, 1)->isVisible(), answerButton(form, 2)->isVisible(),
+                answerButton(form, 3)->isVisible(),
+                control<QPushButton>(form, "cmdTipp")->isVisible()},
           answerCaptions(shownCaptions(form)),
           titel{state.titel(1), state.titel(2), state.titel(3)},
-          right(form.lblR()->text()),
-          wrong(form.lblF()->text()) {}
+          right(control<QLabel>(form, "lblR")->text()),
+          wrong(control<QLabel>(form, "lblF")->text()) {}
     bool operator==(const ScreenState&) const = default;
 };
 
@@ -464,7 +474,7 @@ TEST_P(GiveUpTest, RestartsStopAfterFiftyAndLeaveTheScreenOfBefore) {
 
     fx.clickRechts();
 
-    EXPECT_EQ(fx.random.draws - draws, (1 + RoundController::kMaxRestarts) * 4);
+    EXPECT_EQ(fx.random.draws - draws, (1 + kPromisedRestarts) * 4);
     ASSERT_EQ(fx.boxes.shown.size(), 1u);
     const RecordingMessageBoxes::Shown& box = fx.boxes.shown[0];
     EXPECT_EQ(box.style, BoxStyle::Warning);
@@ -485,7 +495,7 @@ TEST_P(GiveUpTest, RestartsStopAfterFiftyAndLeaveTheScreenOfBefore) {
 
     // The buttons of a round shown before name songs that are gone: no answer is checked.
     for (int k = 1; k <= 3; ++k) {
-        if (fx.form.cmd(k)->isVisible()) {
+        if (answerButton(fx.form, k)->isVisible()) {
             fx.clickAnswer(k);
         }
     }
@@ -502,9 +512,9 @@ TEST_P(GiveUpTest, RestartsStopAfterFiftyAndLeaveTheScreenOfBefore) {
     fx.clickRechts();
 
     EXPECT_EQ(fx.mp1.fileName(), added);
-    EXPECT_TRUE(fx.form.cmd(1)->isVisible());
-    EXPECT_EQ(fx.form.cmd(1)->text(), QStringLiteral("Neu"));
-    EXPECT_EQ(fx.form.lblF()->text(), plainDecimal(before.wrong.toDouble() + 1));
+    EXPECT_TRUE(answerButton(fx.form, 1)->isVisible());
+    EXPECT_EQ(answerButton(fx.form, 1)->text(), QStringLiteral("Neu"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), plainDecimal(before.wrong.toDouble() + 1));
     EXPECT_EQ(fx.boxes.shown.size(), 1u);
 }
 
@@ -607,7 +617,8 @@ TEST_F(RoundControllerTest, EmptyIndexThatCannotBeDeletedIsNamedAtOnce) {
             exitsBehindTheBox = fx.exitCalls;
         };
         QCoreApplication::postEvent(
-            fx.form.cmdRechts(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            control<QPushButton>(fx.form, "cmdRechts"),
+            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 
         fx.clickRechts();
 
@@ -664,7 +675,7 @@ TEST_F(RoundControllerTest, RestartsGoOnForASecondBeforeGivingUp) {
     // Restarts that take 1/64 s each: the bound of 50 is reached before the second is over.
     fx.clock.step = 1.0 / 64;
     constexpr int kRestartsInASecond = 64;
-    static_assert(kRestartsInASecond > RoundController::kMaxRestarts);
+    static_assert(kRestartsInASecond > kPromisedRestarts);
     for (int attempt = 0; attempt < 70; ++attempt) {
         scriptRound(fx.random, 3, {1, 2, 3}, 0.1);
     }
@@ -717,13 +728,13 @@ TEST_P(EmptyLinesTest, EveryRoundPlaysTheSong) {
         EXPECT_EQ(fx.mp1.fileName(), song) << "round " << round;
         ASSERT_TRUE(heard.value_or(false)) << "round " << round << " was silent";
         EXPECT_NEAR(dominantFrequencyHz(fx.mp1Output->recording(), 0, 4410), 440.0, 15.0);
-        EXPECT_EQ(fx.form.cmd(fx.playedIndex())->text(), QStringLiteral("Einziger"));
+        EXPECT_EQ(answerButton(fx.form, fx.playedIndex())->text(), QStringLiteral("Einziger"));
     }
     if (c.scripted) {
         EXPECT_EQ(fx.random.draws, 10 * 8);
     }
     EXPECT_TRUE(fx.boxes.shown.empty());
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("9"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("9"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, EmptyLinesTest,
@@ -803,7 +814,7 @@ TEST_F(RoundControllerTest, TenThousandRoundsAnsweredDuringTheirSnippetNeverNest
         deepest = std::max(deepest, fx.rounds().handlerDepth());
         if (answered < kRounds) {
             ++answered;
-            fx.form.cmd(fx.playedIndex())->click();
+            answerButton(fx.form, fx.playedIndex())->click();
         }
     };
 
@@ -812,8 +823,8 @@ TEST_F(RoundControllerTest, TenThousandRoundsAnsweredDuringTheirSnippetNeverNest
     EXPECT_EQ(answered, kRounds);
     EXPECT_EQ(deepest, 1);
     // Every answer was right: all rounds but the last, which ran out, count as right.
-    EXPECT_EQ(fx.form.lblR()->text(), QString::number(kRounds));
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), QString::number(kRounds));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 
 namespace {
@@ -46,8 +47,8 @@ protected:
     }
     ~SecondsFieldTest() override { QLocale::setDefault(m_locale); }
 
-    QLineEdit* field() const { return game.form.txtSek(); }
-    QScrollBar* spinner() const { return game.form.VScroll1(); }
+    QLineEdit* field() const { return control<QLineEdit>(game.form, "txtSek"); }
+    QScrollBar* spinner() const { return control<QScrollBar>(game.form, "VScroll1"); }
 
     // The spinner at value and the field showing it, the insertion point at the end.
     void showValue(int value) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/ProcessThreads.h"
 
@@ -45,9 +46,9 @@ TEST(SnippetEndTest, AfterTheSnippetAndAfterAHaltNothingOfThePlayerRuns) {
              long pass = 0;
              fx.pump.onServe = [&] {
                  if (++pass == 2) {
-                     QTest::mousePress(fx.form.cmdSpeed(), Qt::LeftButton);
+                     QTest::mousePress(control<QPushButton>(fx.form, "cmdSpeed"), Qt::LeftButton);
                  } else if (pass == 30) {
-                     QTest::mouseRelease(fx.form.cmdSpeed(), Qt::LeftButton);
+                     QTest::mouseRelease(control<QPushButton>(fx.form, "cmdSpeed"), Qt::LeftButton);
                  }
              };
              fx.clickRechts();
@@ -55,10 +56,10 @@ TEST(SnippetEndTest, AfterTheSnippetAndAfterAHaltNothingOfThePlayerRuns) {
          }},
         {"cmdRepeat pressed and released on the quiz screen",
          [&] {
-             QTest::mousePress(fx.form.cmdRepeat(), Qt::LeftButton);
+             QTest::mousePress(control<QPushButton>(fx.form, "cmdRepeat"), Qt::LeftButton);
              EXPECT_TRUE(fx.mp1Output->waitForFrames(fx.mp1Output->framesRecorded() + 2205, 3s));
              EXPECT_FALSE(threadsNamed("tonlotto-out").empty()) << "the press plays";
-             QTest::mouseRelease(fx.form.cmdRepeat(), Qt::LeftButton);
+             QTest::mouseRelease(control<QPushButton>(fx.form, "cmdRepeat"), Qt::LeftButton);
          }},
     };
     for (const auto& c : cases) {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/ShownCaptions.h"
 
@@ -83,8 +84,8 @@ struct RoundState {
     static RoundState of(const GameFixture& fx) {
         return {{fx.state().titel(1), fx.state().titel(2), fx.state().titel(3)},
                 fx.mp1.fileName(),
-                fx.form.lblR()->text(),
-                fx.form.lblF()->text(),
+                control<QLabel>(fx.form, "lblR")->text(),
+                control<QLabel>(fx.form, "lblF")->text(),
                 fx.random.draws,
                 fx.pump.passes};
     }
@@ -121,7 +122,7 @@ TEST_F(TagCaptionsTest, ButtonsShowAuthorAndTitleOrKeepTheFileName) {
     fx.clickRechts();
     ASSERT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "NurTitel"}));
 
-    fx.form.chkID3()->click();
+    control<QCheckBox>(fx.form, "chkID3")->click();
     EXPECT_EQ(shownCaptions(fx.form),
               (std::vector<QString>{"Die Ärzte - Schrei nach Liebe", "Nena", "99 Luftballons"}));
 
@@ -141,14 +142,14 @@ TEST_F(TagCaptionsTest, TickingAndUntickingChangeOnlyTheCaptions) {
     fx.clickRechts();
     const RoundState before = RoundState::of(fx);
 
-    fx.form.chkID3()->click();
+    control<QCheckBox>(fx.form, "chkID3")->click();
     EXPECT_EQ(shownCaptions(fx.form),
               (std::vector<QString>{"Die Ärzte - Schrei nach Liebe", "Nena", "99 Luftballons"}));
     EXPECT_TRUE(RoundState::of(fx) == before);
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
 
-    fx.form.chkID3()->click();
+    control<QCheckBox>(fx.form, "chkID3")->click();
     EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "NurTitel"}));
     EXPECT_TRUE(RoundState::of(fx) == before);
     EXPECT_FALSE(fx.state().id3click());
@@ -164,7 +165,7 @@ TEST_F(TagCaptionsTest, TickingDuringTheSnippetLeavesItSounding) {
     fx.pump.onServe = [&] {
         ++pass;
         if (pass == 3) {
-            fx.form.chkID3()->click();
+            control<QCheckBox>(fx.form, "chkID3")->click();
             framesAtTick = fx.mp1Output->framesRecorded();
         }
         // The snippet ends once it has been heard well past the tick (or after 3 s at most).
@@ -178,7 +179,7 @@ TEST_F(TagCaptionsTest, TickingDuringTheSnippetLeavesItSounding) {
     EXPECT_GT(fx.mp1Output->framesRecorded(), framesAtTick + 8820) << "the refresh halted mp1";
     EXPECT_EQ(shownCaptions(fx.form),
               (std::vector<QString>{"Die Ärzte - Schrei nach Liebe", "Nena", "99 Luftballons"}));
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
     EXPECT_FALSE(fx.state().id3click());
 }
 
@@ -226,7 +227,7 @@ TEST_P(DamagedCandidateTest, ShowsItsFileNameAndKeepsTheOption) {
     fx.clickRechts();
     const long passes = fx.pump.passes;
 
-    fx.form.chkID3()->click();
+    control<QCheckBox>(fx.form, "chkID3")->click();
     EXPECT_EQ(shownCaptions(fx.form),
               (std::vector<QString>{"Die Ärzte - Schrei nach Liebe", "Kaputt", "99 Luftballons"}));
 
@@ -236,7 +237,7 @@ TEST_P(DamagedCandidateTest, ShowsItsFileNameAndKeepsTheOption) {
               (std::vector<QString>{"99 Luftballons", "Kaputt", "Die Ärzte - Schrei nach Liebe"}));
     EXPECT_GT(fx.pump.passes, passes) << "the round played its snippet";
     EXPECT_TRUE(fx.boxes.shown.empty());
-    EXPECT_TRUE(fx.form.chkID3()->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedCandidateTest,
@@ -257,11 +258,11 @@ TEST_F(TagCaptionsTest, BrokenFilesNeverSwitchTheOptionOff) {
     lines.push_back((fx.folder() / "Leer.mp3").string());
     fx.writeIndex(lines);
     fx.clickRechts();
-    fx.form.chkID3()->click();
+    control<QCheckBox>(fx.form, "chkID3")->click();
 
     for (int round = 0; round < 30; ++round) {
         fx.clickRechts();
-        ASSERT_TRUE(fx.form.chkID3()->isChecked()) << "round " << round;
+        ASSERT_TRUE(control<QCheckBox>(fx.form, "chkID3")->isChecked()) << "round " << round;
     }
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
@@ -281,7 +282,7 @@ protected:
 TEST_F(TagFailureTest, FailureDuringARoundShowsFileNamesAndPlaysNoSnippet) {
     scriptRound(fx.random, 5, {1, 2, 3}, 0.1);
     fx.clickRechts();
-    fx.form.chkID3()->click();
+    control<QCheckBox>(fx.form, "chkID3")->click();
     scriptRound(fx.random, 5, {4, 1, 3}, 0.1);
     const long passes = fx.pump.passes;
     std::optional<DescriptorsUsedUp> noHandles;
@@ -292,14 +293,14 @@ TEST_F(TagFailureTest, FailureDuringARoundShowsFileNamesAndPlaysNoSnippet) {
 
     expectOneFailureBox();
     EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"OhneTags", "Beide", "NurTitel"}));
-    EXPECT_FALSE(fx.form.chkID3()->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.pump.passes, passes) << "no snippet in a round whose tags failed";
     EXPECT_EQ(fx.mp1.fileName(), fx.state().titel(1));
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_TRUE(fx.form.cmd(k)->isEnabled());
+        EXPECT_TRUE(answerButton(fx.form, k)->isEnabled());
     }
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("1"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("1"));
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
     EXPECT_EQ(fx.rounds().handlerDepth(), 0);
 
@@ -307,7 +308,7 @@ TEST_F(TagFailureTest, FailureDuringARoundShowsFileNamesAndPlaysNoSnippet) {
     fx.afterMp1Open = nullptr;
     scriptRound(fx.random, 5, {3, 1, 3}, 0.1);
     fx.clickAnswer(1);
-    EXPECT_EQ(fx.form.lblR()->text(), QStringLiteral("1"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), QStringLiteral("1"));
     EXPECT_EQ(fx.boxes.shown.size(), 1u);
     EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"NurTitel", "Beide", "NurTitel"}));
 }
@@ -319,12 +320,12 @@ TEST_F(TagFailureTest, FailureDuringARefreshByTickingUnticksTheBox) {
 
     {
         const DescriptorsUsedUp noHandles;
-        fx.form.chkID3()->click();
+        control<QCheckBox>(fx.form, "chkID3")->click();
     }
 
     expectOneFailureBox();
     EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "NurTitel"}));
-    EXPECT_FALSE(fx.form.chkID3()->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_TRUE(RoundState::of(fx) == before);
     EXPECT_EQ(fx.form.mousePointer(), Pointer::Default);
@@ -336,7 +337,7 @@ TEST_F(TagFailureTest, FailureWhileTheSnippetPlaysLetsItRunToItsEnd) {
     fx.pump.onServe = [&] {
         if (++pass == 3) {
             const DescriptorsUsedUp noHandles;
-            fx.form.chkID3()->click();
+            control<QCheckBox>(fx.form, "chkID3")->click();
         }
     };
 
@@ -345,7 +346,7 @@ TEST_F(TagFailureTest, FailureWhileTheSnippetPlaysLetsItRunToItsEnd) {
     expectOneFailureBox();
     EXPECT_EQ(pass, 16) << "the snippet wait went on to its normal end";
     EXPECT_EQ(shownCaptions(fx.form), (std::vector<QString>{"Beide", "NurKuenstler", "NurTitel"}));
-    EXPECT_FALSE(fx.form.chkID3()->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
     EXPECT_FALSE(fx.state().id3click());
     EXPECT_EQ(fx.mp1.fileName(), fx.state().titel(1));
 }

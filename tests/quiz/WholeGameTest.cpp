@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTest>
 
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 
 namespace {
@@ -89,8 +90,8 @@ TEST(WholeGameTest, TwentyRoundsAddUp) {
         }
         const PlannedRound& round = plan.at(answered);
         if (round.tip && passesInRound == kAnswerPass - 1) {
-            QTest::mouseClick(fx.form.cmdTipp(), Qt::LeftButton);
-            EXPECT_TRUE(fx.form.cmd(round.played)->isEnabled()) << "round " << answered;
+            QTest::mouseClick(control<QPushButton>(fx.form, "cmdTipp"), Qt::LeftButton);
+            EXPECT_TRUE(answerButton(fx.form, round.played)->isEnabled()) << "round " << answered;
         }
         if (round.duringSnippet && passesInRound == kAnswerPass) {
             answer();
@@ -113,8 +114,8 @@ TEST(WholeGameTest, TwentyRoundsAddUp) {
     ASSERT_GT(duringSnippet, 0);
 
     // The 21st round stands; lblF counts the twenty rounds that ended without a right answer.
-    EXPECT_EQ(fx.form.lblR()->text(), QString::number(rights));
-    EXPECT_EQ(fx.form.lblF()->text(), QString::number(kRounds - rights));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), QString::number(rights));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QString::number(kRounds - rights));
     EXPECT_EQ(fx.random.draws, 4 * (kRounds + 1));
 
     ASSERT_EQ(fx.boxes.shown.size(), wronglyAnswered.size());

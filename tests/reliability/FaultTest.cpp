@@ -22,6 +22,7 @@
 
 #include "core/Clock.h"
 #include "player/output/SdlOutput.h"
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/SanitizerSlowdown.h"
 
@@ -120,7 +121,7 @@ void expectWholeLinesAndOnePartial(const std::vector<std::string>& lines,
 
 // Plays rounds from an index of n lines and checks each stands with a song from `songs`.
 void playRoundsFrom(GameFixture& fx, const std::set<std::string>& songs, int rounds) {
-    const int wrongBefore = fx.form.lblF()->text().toInt();
+    const int wrongBefore = control<QLabel>(fx.form, "lblF")->text().toInt();
     for (int round = 0; round < rounds; ++round) {
         fx.clickRechts();
         ASSERT_TRUE(songs.contains(fx.mp1.fileName())) << fx.mp1.fileName();
@@ -128,7 +129,7 @@ void playRoundsFrom(GameFixture& fx, const std::set<std::string>& songs, int rou
             EXPECT_FALSE(fx.state().titel(k).empty());
         }
     }
-    EXPECT_EQ(fx.form.lblF()->text(), QString::number(wrongBefore + rounds));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QString::number(wrongBefore + rounds));
 }
 
 class FaultTest : public ::testing::Test {
@@ -176,7 +177,7 @@ TEST_F(FaultTest, ListingKilledHalfwayLeavesWholeLinesAndACutLineOnlyRestartsIts
     scriptRound(fx.random, n, {3, 4, 5}, 0.1);
     fx.clickRechts();
     EXPECT_EQ(fx.mp1.fileName(), lines[2]);
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
     EXPECT_TRUE(fx.boxes.shown.empty());
 
     playRoundsFrom(fx, songs, 20);
@@ -188,7 +189,7 @@ TEST_F(FaultTest, IndexDeletedDuringASnippetOpensTheChooserAndANewSearchFeedsThe
                                             fx.song("C.mp3", {.hz = 660})};
     fx.writeIndex(first);
     fx.clickRechts();
-    ASSERT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    ASSERT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
 
     // Deleted while the second round's snippet plays; the player answers right then.
     int passes = 0;
@@ -201,8 +202,8 @@ TEST_F(FaultTest, IndexDeletedDuringASnippetOpensTheChooserAndANewSearchFeedsThe
     fx.clickRechts();
     fx.pump.onServe = nullptr;
     EXPECT_EQ(fx.folderChooserCalls, 1);
-    EXPECT_EQ(fx.form.lblR()->text(), QStringLiteral("1"));
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), QStringLiteral("1"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
     EXPECT_EQ(fx.rounds().handlerDepth(), 0);
 
     // A new search while the game runs: the real listing writes other songs into the index.
@@ -266,7 +267,7 @@ TEST_P(SongFaultTest, AfterTheDrawBadSongsKeepTheirFileNamesAndTheNextRoundStart
         if (++passes == 2) {
             apply(songs[1]);
             apply(songs[0]);
-            fx.form.chkID3()->setChecked(true);
+            control<QCheckBox>(fx.form, "chkID3")->setChecked(true);
         }
     };
     fx.clickRechts();
@@ -274,10 +275,10 @@ TEST_P(SongFaultTest, AfterTheDrawBadSongsKeepTheirFileNamesAndTheNextRoundStart
 
     // Songs whose tags cannot be read show their file names; the option stays on.
     EXPECT_TRUE(fx.boxes.shown.empty());
-    EXPECT_TRUE(fx.form.chkID3()->isChecked());
-    EXPECT_EQ(fx.form.cmd(1)->text(), QStringLiteral("A"));
-    EXPECT_EQ(fx.form.cmd(2)->text(), QStringLiteral("B"));
-    EXPECT_EQ(fx.form.cmd(3)->text(), QStringLiteral("Carl - Drei"));
+    EXPECT_TRUE(control<QCheckBox>(fx.form, "chkID3")->isChecked());
+    EXPECT_EQ(answerButton(fx.form, 1)->text(), QStringLiteral("A"));
+    EXPECT_EQ(answerButton(fx.form, 2)->text(), QStringLiteral("B"));
+    EXPECT_EQ(answerButton(fx.form, 3)->text(), QStringLiteral("Carl - Drei"));
     EXPECT_EQ(fx.mp1.fileName(), songs[0]);
 
     // The next round draws both bad songs as the played one and starts over until D plays.
@@ -286,8 +287,8 @@ TEST_P(SongFaultTest, AfterTheDrawBadSongsKeepTheirFileNamesAndTheNextRoundStart
     scriptRound(fx.random, 4, {4, 3, 2}, 0.1);
     fx.clickRechts();
     EXPECT_EQ(fx.mp1.fileName(), songs[3]);
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("1"));
-    EXPECT_EQ(fx.form.cmd(1)->text(), QStringLiteral("Dora - Vier"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("1"));
+    EXPECT_EQ(answerButton(fx.form, 1)->text(), QStringLiteral("Dora - Vier"));
     EXPECT_TRUE(fx.boxes.shown.empty());
     EXPECT_EQ(fx.rounds().handlerDepth(), 0);
 }
@@ -313,7 +314,7 @@ TEST_F(FaultTest, MillionLineIndexDrawsItsFirstMiddleAndLastLines) {
     EXPECT_EQ(fx.state().titel(2), songs[(kLines / 2 - 1) % 3]);
     EXPECT_EQ(fx.state().titel(3), songs[(kLines - 1) % 3]);
     EXPECT_EQ(fx.mp1.fileName(), fx.state().titel(3));
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("0"));
 }
 
 TEST_F(FaultTest, TenMebibyteLineNamesNoFileAndMakesItsRoundStartOverWhenPlayed) {
@@ -330,14 +331,14 @@ TEST_F(FaultTest, TenMebibyteLineNamesNoFileAndMakesItsRoundStartOverWhenPlayed)
     fx.clickRechts();
     EXPECT_EQ(fx.mp1.fileName(), songs[1]);
     EXPECT_EQ(fx.state().titel(2), "");
-    EXPECT_EQ(fx.form.cmd(2)->text(), QString());
+    EXPECT_EQ(answerButton(fx.form, 2)->text(), QString());
 
     // Loaded: it names no file, so the round starts over.
     scriptRound(fx.random, 4, {1, 2, 3}, 0.5);
     scriptRound(fx.random, 4, {4, 3, 1}, 0.9);
     fx.clickRechts();
     EXPECT_EQ(fx.mp1.fileName(), songs[0]);
-    EXPECT_EQ(fx.form.lblF()->text(), QStringLiteral("1"));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(), QStringLiteral("1"));
     EXPECT_TRUE(fx.boxes.shown.empty());
 }
 
@@ -391,7 +392,7 @@ TEST_P(OutOfMemoryTest, OneBoxAndTheGameEnds) {
         throw std::bad_alloc();
     };
     if (GetParam().tagOption) {
-        fx.form.chkID3()->click();
+        control<QCheckBox>(fx.form, "chkID3")->click();
     } else {
         fx.clickRechts();
     }
@@ -488,9 +489,9 @@ TEST(NoAudioDeviceTest, OneReportAndTheGameGoesOnSilently) {
     form.show();
 
     for (int round = 0; round < 5; ++round) {
-        QTest::mouseClick(form.cmdRechts(), Qt::LeftButton);
-        QTest::mousePress(form.cmdSpeed(), Qt::LeftButton);
-        QTest::mouseRelease(form.cmdSpeed(), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(form, "cmdRechts"), Qt::LeftButton);
+        QTest::mousePress(control<QPushButton>(form, "cmdSpeed"), Qt::LeftButton);
+        QTest::mouseRelease(control<QPushButton>(form, "cmdSpeed"), Qt::LeftButton);
     }
     // Told once, over the window, with the output's own reason.
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -503,7 +504,7 @@ TEST(NoAudioDeviceTest, OneReportAndTheGameGoesOnSilently) {
         "Grund: ");
     EXPECT_TRUE(box.text.startsWith(intro)) << box.text.toStdString();
     EXPECT_GT(box.text.size(), intro.size()) << "no reason given";
-    EXPECT_EQ(form.lblF()->text(), QStringLiteral("4"));
+    EXPECT_EQ(control<QLabel>(form, "lblF")->text(), QStringLiteral("4"));
     unsetenv("SDL_AUDIODRIVER");
 }
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QThreadPool>
 
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 
 namespace {
@@ -69,13 +70,14 @@ public:
             ++roundsStarted;  // Nächstes during the snippet: the round stays counted as wrong
             m_fx.clickRechts();
         } else if (roll < 20) {
-            QTest::mouseClick(form.cmdTipp(), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(form, "cmdTipp"), Qt::LeftButton);
         } else if (roll < 23) {
-            m_heldButton = pick(2) == 0 ? form.cmdRepeat() : form.cmdSpeed();
+            m_heldButton = pick(2) == 0 ? control<QPushButton>(form, "cmdRepeat")
+                                        : control<QPushButton>(form, "cmdSpeed");
             m_holdPasses = 1 + pick(6);
             QTest::mousePress(m_heldButton, Qt::LeftButton);
         } else if (roll < 25) {
-            QTest::mouseClick(form.chkID3(), Qt::LeftButton);
+            QTest::mouseClick(control<QCheckBox>(form, "chkID3"), Qt::LeftButton);
         }
     }
 
@@ -94,7 +96,7 @@ private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_chance); }
 
     void answer(int k) {
-        QPushButton* button = m_fx.form.cmd(k);
+        QPushButton* button = answerButton(m_fx.form, k);
         if (!button->isEnabled()) {
             return;  // disabled by a tip: the click does nothing
         }
@@ -120,7 +122,7 @@ TEST(SoakTest, FiveThousandRoundsKeepMemoryFilesAndCountersInCheck) {
                                 {"Interpret " + std::to_string(i), "Titel", TagKind::Id3v2}));
     }
     fx.writeIndex(songs);
-    fx.form.txtSek()->setText(QStringLiteral("1"));
+    control<QLineEdit>(fx.form, "txtSek")->setText(QStringLiteral("1"));
     RandomPlayer player(fx, 20240611);
     fx.pump.onServe = [&] { player.onPass(); };
 
@@ -155,8 +157,8 @@ TEST(SoakTest, FiveThousandRoundsKeepMemoryFilesAndCountersInCheck) {
     RecordProperty("residentKiBAtWarmUp", static_cast<int>(warmResidentKiB));
     RecordProperty("residentKiBAtEnd", static_cast<int>(endResidentKiB));
 
-    EXPECT_EQ(fx.form.lblR()->text(), QString::number(player.rightAnswers));
-    EXPECT_EQ(fx.form.lblF()->text(),
+    EXPECT_EQ(control<QLabel>(fx.form, "lblR")->text(), QString::number(player.rightAnswers));
+    EXPECT_EQ(control<QLabel>(fx.form, "lblF")->text(),
               QString::number(player.roundsStarted - 1 - player.rightAnswers));
     EXPECT_EQ(endFiles, warmFiles);
 #if !defined(__SANITIZE_ADDRESS__)

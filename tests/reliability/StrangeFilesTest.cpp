@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/Controls.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/SanitizerSlowdown.h"
 #include "tests/support/SpecialFiles.h"
@@ -100,8 +101,8 @@ protected:
     }
     void expectNoCaptionFromIt() {
         for (int k = 1; k <= 3; ++k) {
-            EXPECT_NE(fx.form.cmd(k)->text(), QStringLiteral("Schlager"));
-            EXPECT_NE(fx.form.cmd(k)->text(), QStringLiteral("good"));
+            EXPECT_NE(answerButton(fx.form, k)->text(), QStringLiteral("Schlager"));
+            EXPECT_NE(answerButton(fx.form, k)->text(), QStringLiteral("good"));
         }
     }
 
@@ -219,7 +220,7 @@ TEST_P(HugeIndexTest, GivesTheBoxInTheTimeOfOneReadWithBoundedMemoryAndTheWindow
     // Runs at the first pass of events, which comes only from the set-up's read.
     QTimer::singleShot(0, &fx.form, [&] {
         servedWhileReading = fx.folderChooserCalls == 0 && fx.boxes.shown.empty();
-        QTest::mouseClick(fx.form.cmdLinks(), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(fx.form, "cmdLinks"), Qt::LeftButton);
         exitsByClick = fx.exitCalls;
         QTest::keyClick(&fx.form, Qt::Key_Escape);
         exitsByEscape = fx.exitCalls;
@@ -310,7 +311,7 @@ TEST_P(HungSongTest, TheWindowAnswersWhileTheOpenHangs) {
     // Runs at the first pass of events after the open hung.
     QTimer::singleShot(0, &fx.form, [&] {
         hungWhenServed = hanging;
-        QTest::mouseClick(fx.form.cmdLinks(), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(fx.form, "cmdLinks"), Qt::LeftButton);
         exitsByClick = fx.exitCalls;
         QTest::keyClick(&fx.form, Qt::Key_Escape);
         exitsByEscape = fx.exitCalls;
@@ -322,8 +323,8 @@ TEST_P(HungSongTest, TheWindowAnswersWhileTheOpenHangs) {
     });
 
     if (GetParam().tagOption) {
-        fx.form.chkID3()->click();
-        EXPECT_EQ(fx.form.cmd(1)->text(), QStringLiteral("Interpret - Titel"));
+        control<QCheckBox>(fx.form, "chkID3")->click();
+        EXPECT_EQ(answerButton(fx.form, 1)->text(), QStringLiteral("Interpret - Titel"));
     } else {
         fx.clickRechts();
         EXPECT_EQ(fx.mp1.fileName(), hung);

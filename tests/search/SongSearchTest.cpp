@@ -29,6 +29,7 @@
 #include "index/IndexWriter.h"
 #include "search/SongSearch.h"
 #include "tests/index/FileBytes.h"
+#include "tests/support/Controls.h"
 #include "tests/support/ScriptedClock.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TestWindow.h"
@@ -102,7 +103,7 @@ protected:
         return bytes;
     }
 
-    std::string head() const { return form.lblHead()->text().toStdString(); }
+    std::string head() const { return control<QLabel>(form, "lblHead")->text().toStdString(); }
 
     ScriptedClock clock{1000.0};
     ScriptedPump pump;
@@ -117,12 +118,15 @@ TEST_F(SongSearchTest, SearchingScreenForTheWholeWait) {
     std::ofstream(game / "TonLotto.idx", std::ios::binary) << "/Musik/a.mp3\r\n";
     pump.onPass = [this](int) {
         EXPECT_EQ(head(), "Suche läuft");
-        EXPECT_EQ(form.lblUnten()->text().toStdString(), "Bitte warten...");
-        EXPECT_TRUE(form.lblOben()->text().startsWith("Das Programm erstellt nun"));
-        EXPECT_TRUE(form.lblOben()->text().endsWith(
-            QStringLiteral("so lösche einfach die Datei %1.")
-                .arg(QString::fromStdString((game / "TonLotto.idx").string()))));
-        EXPECT_FALSE(form.cmdRechts()->isEnabled());
+        EXPECT_EQ(control<QLabel>(form, "lblUnten")->text().toStdString(), "Bitte warten...");
+        EXPECT_TRUE(
+            control<QLabel>(form, "lblOben")->text().startsWith("Das Programm erstellt nun"));
+        EXPECT_TRUE(
+            control<QLabel>(form, "lblOben")
+                ->text()
+                .endsWith(QStringLiteral("so lösche einfach die Datei %1.")
+                              .arg(QString::fromStdString((game / "TonLotto.idx").string()))));
+        EXPECT_FALSE(control<QPushButton>(form, "cmdRechts")->isEnabled());
         EXPECT_EQ(form.mousePointer(), Pointer::Hourglass);
         clock.now += 4.0;
     };
@@ -130,7 +134,7 @@ TEST_F(SongSearchTest, SearchingScreenForTheWholeWait) {
     search(kSilentListing, "/Musik/");
 
     EXPECT_EQ(pump.passes, 3);
-    EXPECT_TRUE(form.cmdRechts()->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(form, "cmdRechts")->isEnabled());
     EXPECT_EQ(form.mousePointer(), Pointer::Default);
 }
 
@@ -174,15 +178,16 @@ TEST_F(SongSearchTest, ScreenAfterTheWaitFollowsTheIndexFirstItem) {
         if (c.bytes != nullptr) {
             std::ofstream(game / "TonLotto.idx", std::ios::binary) << c.bytes;
         }
-        form.cmdLinks()->setText("&Beenden");
-        form.cmdRechts()->setEnabled(false);
+        control<QPushButton>(form, "cmdLinks")->setText("&Beenden");
+        control<QPushButton>(form, "cmdRechts")->setEnabled(false);
 
         search(kSilentListing, "/Musik/");
 
         EXPECT_EQ(head(), c.found ? "Suche abgeschlossen" : "Keine MP3-Dateien gefunden") << c.name;
-        EXPECT_EQ(form.cmdLinks()->text().toStdString(), c.found ? "&Beenden" : "&Abbrechen")
+        EXPECT_EQ(control<QPushButton>(form, "cmdLinks")->text().toStdString(),
+                  c.found ? "&Beenden" : "&Abbrechen")
             << c.name;
-        EXPECT_TRUE(form.cmdRechts()->isEnabled()) << c.name;
+        EXPECT_TRUE(control<QPushButton>(form, "cmdRechts")->isEnabled()) << c.name;
         EXPECT_EQ(form.mousePointer(), Pointer::Default) << c.name;
     }
 }
@@ -342,22 +347,22 @@ TEST_P(ListNotCreatedTest, ScreenNamesTheIndexTheReasonAndWhatHelps) {
         GetParam().program ? kListProgram : base / "nicht-da" / "tonlotto-list";
 
     const auto step = [&] {
-        form.cmdLinks()->setText("&Abbrechen");
+        control<QPushButton>(form, "cmdLinks")->setText("&Abbrechen");
         search(listing, folder);
 
         EXPECT_EQ(head(), "Liste nicht angelegt");
         const std::string index = (game / "TonLotto.idx").string();
-        EXPECT_EQ(form.lblOben()->text().toStdString(),
+        EXPECT_EQ(control<QLabel>(form, "lblOben")->text().toStdString(),
                   cut ? "Die Liste der Songs konnte nicht vollständig angelegt werden: " + index +
                             " (" + GetParam().reason + "). Die unvollständige Liste wurde entfernt."
                       : "Die Liste der Songs konnte nicht angelegt werden: " + index + " (" +
                             GetParam().reason + "). " + kNotCreatedAdvice);
-        EXPECT_EQ(form.lblUnten()->text().toStdString(),
+        EXPECT_EQ(control<QLabel>(form, "lblUnten")->text().toStdString(),
                   cut ? "Bitte wiederhole deine Auswahl mit einem erneuten Klick auf 'Weiter' "
                         "oder wähle 'Beenden'."
                       : kStartElsewhere);
-        EXPECT_EQ(form.cmdLinks()->text().toStdString(), "&Beenden");
-        EXPECT_TRUE(form.cmdRechts()->isEnabled());
+        EXPECT_EQ(control<QPushButton>(form, "cmdLinks")->text().toStdString(), "&Beenden");
+        EXPECT_TRUE(control<QPushButton>(form, "cmdRechts")->isEnabled());
         EXPECT_EQ(form.mousePointer(), Pointer::Default);
     };
     if (asNobody) {
@@ -405,13 +410,13 @@ TEST_F(SongSearchTest, IndexThatAnotherListingWritesIsLeftToIt) {
         search(listing, folder);
 
         EXPECT_EQ(head(), "Liste wird schon angelegt") << listing;
-        EXPECT_EQ(form.lblOben()->text().toStdString(),
+        EXPECT_EQ(control<QLabel>(form, "lblOben")->text().toStdString(),
                   "Ein anderes TonLotto legt die Liste der Songs in diesem Ordner gerade an: " +
                       (game / "TonLotto.idx").string() +
                       "\r\n\r\nDeine Auswahl ändert sie nicht; gespielt wird aus dieser Liste.");
-        EXPECT_EQ(form.lblUnten()->text().toStdString(),
+        EXPECT_EQ(control<QLabel>(form, "lblUnten")->text().toStdString(),
                   "Bitte klicke auf 'Weiter', wenn es losgehen kann...");
-        EXPECT_TRUE(form.cmdRechts()->isEnabled());
+        EXPECT_TRUE(control<QPushButton>(form, "cmdRechts")->isEnabled());
         EXPECT_EQ(readBytes(game / "TonLotto.idx").size(), 300U * 1024 + 6) << listing;
     }
 }
@@ -463,8 +468,8 @@ TEST_F(SongSearchTest, ListingRunsOnWhenTheGameIsKilledDuringTheWait) {
 TEST_F(SongSearchTest, EnterDuringTheWaitClicksNothingAndAfterItClicksCmdRechts) {
     std::ofstream(game / "TonLotto.idx", std::ios::binary) << "/Musik/a.mp3\r\n";
     ASSERT_TRUE(showActive());
-    QSignalSpy rechts(form.cmdRechts(), &QPushButton::clicked);
-    form.cmdLinks()->setFocus();
+    QSignalSpy rechts(control<QPushButton>(form, "cmdRechts"), &QPushButton::clicked);
+    control<QPushButton>(form, "cmdLinks")->setFocus();
     pump.onPass = [this](int) {
         QTest::keyClick(form.windowHandle(), Qt::Key_Return);
         QCoreApplication::processEvents();
@@ -475,7 +480,7 @@ TEST_F(SongSearchTest, EnterDuringTheWaitClicksNothingAndAfterItClicksCmdRechts)
 
     EXPECT_EQ(rechts.count(), 0);
     EXPECT_EQ(head(), "Suche abgeschlossen");
-    EXPECT_EQ(QApplication::focusWidget(), form.cmdRechts());
+    EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(form, "cmdRechts"));
     QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(rechts.count(), 1);
 }

@@ -23,6 +23,7 @@
 #include "quiz/RoundController.h"
 #include "quiz/RoundState.h"
 #include "tests/support/CaptureOutput.h"
+#include "tests/support/Controls.h"
 #include "tests/support/Mp3Fixtures.h"
 #include "tests/support/ScriptedClock.h"
 #include "tests/support/ScriptedRandom.h"
@@ -120,8 +121,10 @@ public:
     }
 
     // A click on cmdRechts as the player gives it.
-    void clickRechts() { QTest::mouseClick(form.cmdRechts(), Qt::LeftButton); }
-    void clickAnswer(int index) { QTest::mouseClick(form.cmd(index), Qt::LeftButton); }
+    void clickRechts() {
+        QTest::mouseClick(control<QPushButton>(form, "cmdRechts"), Qt::LeftButton);
+    }
+    void clickAnswer(int index) { QTest::mouseClick(answerButton(form, index), Qt::LeftButton); }
 
     // The index 1..3 of the candidate loaded into mp1 (the first match), 0 when none is.
     int playedIndex() const {

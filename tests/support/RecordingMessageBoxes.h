@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "app/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 
 // Message boxes for tests: records every box and answers from a queue (OK when it is empty).
 // whileOpen, if set, runs while the box is "up", as a nested event loop would run handlers.

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "app/FrmMain.h"
+#include "tests/support/Controls.h"
 
 // The three answer captions as the player reads them: access-key marks resolved the way Qt draws
 // a caption and reads it out.
@@ -14,7 +15,7 @@ inline std::vector<QString> shownCaptions(const FrmMain& form) {
     std::vector<QString> shown;
     for (int k = 1; k <= 3; ++k) {
         shown.push_back(
-            QAccessible::queryAccessibleInterface(form.cmd(k))->text(QAccessible::Name));
+            QAccessible::queryAccessibleInterface(answerButton(form, k))->text(QAccessible::Name));
     }
     return shown;
 }

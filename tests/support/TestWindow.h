@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "app/FrmMain.h"
-#include "app/MessageBoxes.h"
 #include "tests/support/RecordingMessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 
 // The real main window for every program that tests or shows it: with recorded message boxes
 // (the default, for tests that check what was told) or with the real ones (for a person, a

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "app/FrameExtents.h"
+#include "widgets/FrameExtents.h"
 
 void CentredPlacement::install(QWidget& window) {
     window.installEventFilter(new CentredPlacement(window));

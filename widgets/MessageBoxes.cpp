@@ -3,9 +3,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/CentredPlacement.h"
-#include "app/Pictures.h"
-#include "app/WindowManagerHints.h"
+#include "widgets/CentredPlacement.h"
+#include "widgets/Pictures.h"
+#include "widgets/WindowManagerHints.h"
 
 MsgAnswer QtMessageBoxes::show(QWidget* owner, BoxStyle style, const QString& title,
                                const QString& text) {

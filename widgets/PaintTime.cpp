@@ -1,4 +1,4 @@
-#include "app/PaintTime.h"
+#include "widgets/PaintTime.h"
 
 #include <QEvent>
 #include <QLabel>

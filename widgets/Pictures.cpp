@@ -7,6 +7,15 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+// The pictures live in this static library, so its resources are registered by hand, once, before
+// the first picture is drawn. Outside any namespace, as Qt's macro asks.
+static void registerPictures() {
+    [[maybe_unused]] static const bool registered = [] {
+        Q_INIT_RESOURCE(pictures);
+        return true;
+    }();
+}
+
 namespace {
 
 const QString kMicrophone = QStringLiteral(":/microphone.svg");
@@ -25,6 +34,7 @@ QImage canvas(QSize size, qreal devicePixelRatio, QImage::Format format) {
 }
 
 QPixmap render(const QString& source, QSize size, qreal devicePixelRatio) {
+    registerPictures();
     QImage image = canvas(size, devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     QSvgRenderer(source).render(&painter, QRectF(QPointF(), size));
@@ -33,6 +43,7 @@ QPixmap render(const QString& source, QSize size, qreal devicePixelRatio) {
 }
 
 QSize naturalSize(const QString& source) {
+    registerPictures();
     return QSvgRenderer(source).defaultSize();
 }
 
@@ -65,6 +76,7 @@ QPixmap microphone(qreal devicePixelRatio) {
 }
 
 QPixmap logo(qreal devicePixelRatio) {
+    registerPictures();
     QSvgRenderer background(kLogo);
     const QSize size = background.defaultSize();
     QImage image = canvas(size, devicePixelRatio, QImage::Format_RGB32);
