@@ -78,6 +78,15 @@ def press(node):
     sys.exit("FAIL: %s has no press action" % node.name)
 
 
+def end_by_beenden(app, game):
+    """Presses "Beenden", which must end the game with status 0."""
+    press(named(app, "push button", "Beenden"))
+    status = game.wait(timeout=20)
+    if status != 0:
+        sys.exit("FAIL: the game ended with status %d" % status)
+    print("pressed 'Beenden': the game ended with status 0")
+
+
 def main():
     program = sys.argv[1]
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
@@ -108,11 +117,7 @@ def main():
                  lambda: named(app, "label", "Richtig: 1"))
         print("pressed %r: the score label now reads 'Richtig: 1'" % PLAYED)
 
-        press(named(app, "push button", "Beenden"))
-        status = game.wait(timeout=20)
-        if status != 0:
-            sys.exit("FAIL: the game ended with status %d" % status)
-        print("pressed 'Beenden': the game ended with status 0")
+        end_by_beenden(app, game)
     finally:
         if game.poll() is None:
             game.kill()

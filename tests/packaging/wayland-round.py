@@ -61,11 +61,7 @@ def main():
         right, wrong = check.wait_for("the answer counted", counted)
         print("answer counted: %s, %s" % (right, wrong))
 
-        check.press(check.named(app, "push button", "Beenden"))
-        status = game.wait(timeout=20)
-        if status != 0:
-            sys.exit("FAIL: the game ended with status %d" % status)
-        print("pressed 'Beenden': the game ended with status 0")
+        check.end_by_beenden(app, game)
     finally:
         if game.poll() is None:
             game.kill()

@@ -171,6 +171,16 @@ struct HugeIndexCase {
     bool zeros;  // else one line that starts like a path, without a line end
 };
 
+// Counts the paint events of the object it filters.
+struct PaintCounter final : QObject {
+    int& count;
+    explicit PaintCounter(int& paints) : count(paints) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 class HugeIndexTest : public ::testing::TestWithParam<HugeIndexCase> {
 protected:
     // Sparse: the file takes no room, and reading it costs what copying its pages costs.
@@ -204,14 +214,7 @@ TEST_P(HugeIndexTest, GivesTheBoxInTheTimeOfOneReadWithBoundedMemoryAndTheWindow
     const double readSec = plainReadSeconds(fx.indexPath());
 
     int paints = 0;
-    struct PaintCounter final : QObject {
-        int& count;
-        explicit PaintCounter(int& paints) : count(paints) {}
-        bool eventFilter(QObject*, QEvent* event) override {
-            count += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter(paints);
+    PaintCounter counter(paints);
     fx.form.installEventFilter(&counter);
     int exitsByClick = -1;
     int exitsByEscape = -1;
@@ -295,14 +298,7 @@ TEST_P(HungSongTest, TheWindowAnswersWhileTheOpenHangs) {
         }
     };
     int paints = 0;
-    struct PaintCounter final : QObject {
-        int& count;
-        explicit PaintCounter(int& paints) : count(paints) {}
-        bool eventFilter(QObject*, QEvent* event) override {
-            count += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter(paints);
+    PaintCounter counter(paints);
     fx.form.installEventFilter(&counter);
     bool hungWhenServed = false;
     int exitsByClick = -1;
