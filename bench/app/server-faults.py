@@ -25,9 +25,9 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("real_sound", os.path.join(HERE, "real-sound.py"))
-rs = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(rs)
+source = importlib.util.spec_from_file_location("real_sound", os.path.join(HERE, "real-sound.py"))
+rs = importlib.util.module_from_spec(source)
+source.loader.exec_module(rs)
 
 ROUNDS = 4
 ROUND_SEC = 1.5
