@@ -10,6 +10,8 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include "bench/BenchHelp.h"
+
 namespace {
 
 double monotonicSeconds() {
@@ -21,6 +23,13 @@ double monotonicSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answeredHelp(argc, argv,
+                     "Usage: DrawWatch WINDOW-ID\n"
+                     "Prints the monotonic clock's seconds once for each drawing the X server "
+                     "reports in the window,\nuntil it is gone (bench/app/server-faults.py uses "
+                     "it).\n")) {
+        return 0;
+    }
     if (argc != 2) {
         std::fprintf(stderr, "Usage: %s WINDOW-ID\n", argv[0]);
         return 2;

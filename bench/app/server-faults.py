@@ -108,6 +108,9 @@ def rounds(window, draw, rec, what):
 
 
 def main():
+    if len(sys.argv) == 2 and sys.argv[1] in ("--help", "-h"):
+        print(__doc__.strip())
+        return
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     game = os.path.abspath(sys.argv[1])
