@@ -34,7 +34,8 @@ for wm in openbox icewm xfwm4; do
   case $wm in
     openbox) HOME="$work/$wm/home" openbox --sm-disable >"$work/$wm/wm.log" 2>&1 & ;;
     icewm) HOME="$work/$wm/home" icewm >"$work/$wm/wm.log" 2>&1 & ;;
-    xfwm4) HOME="$work/$wm/home" dbus-run-session xfwm4 --compositor=off >"$work/$wm/wm.log" 2>&1 & ;;
+    # Without its accessibility bridge: the bus launcher it would start outlives the session.
+    xfwm4) HOME="$work/$wm/home" NO_AT_BRIDGE=1 dbus-run-session xfwm4 --compositor=off >"$work/$wm/wm.log" 2>&1 & ;;
   esac
   pids+=($!)
   for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
